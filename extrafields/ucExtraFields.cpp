@@ -99,6 +99,7 @@ void ucExtraFields::LoadData() {
     values_.reset();
     defaultsApplied_.clear();
     lockedByRights_ = false;
+    shownFor_ = 0;
     if (Frm->ModuleID > 0) {
         definitions_->Corvane = Engine();
         definitions_->Load(Frm->ModuleID);
@@ -122,8 +123,12 @@ bool ucExtraFields::SaveData() {
     // A field the check refuses stops every save, whichever panel the user was on (ValidData
     // brings it forward).
     if (!ValidData()) return false;
+    // Values that still show the document's stored row write nothing: a document without a
+    // row of its own gets none of empty values, and a row is not written over with itself.
+    if (Frm && Frm->ID > 0 && shownFor_ == Frm->ID && cadena() == snapshot_) return true;
     if (!SaveValues()) return false;
     snapshot_ = cadena();
+    shownFor_ = Frm->ID;
     return true;
 }
 
@@ -264,6 +269,8 @@ void ucExtraFields::LoadValues() {
             }
         }
         dl.Dispose(rs);
+        // Read whole from the document's own row (or from its lack of one).
+        if (id == Frm->ID) shownFor_ = id;
     });
 }
 

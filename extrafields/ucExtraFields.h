@@ -35,6 +35,13 @@ public:
     void ClearData() override;
     bool ValidData() override;
     QString cadena() override;
+    // The document the values were shown for goes back too when the save is rolled back.
+    QVariant MarkBeforeSave() override { return QVariantList{Panel::MarkBeforeSave(), shownFor_}; }
+    void RestoreAfterFailedSave(const QVariant& mark) override {
+        const QVariantList kept = mark.toList();
+        Panel::RestoreAfterFailedSave(kept.value(0));
+        shownFor_ = kept.value(1).toInt();
+    }
     void UnlockFields() override {}
     corvane::Controls UserControls() override;
 
@@ -105,6 +112,9 @@ private:
     QMap<int, QLabel*> headers_;
     QSet<QString> defaultsApplied_;          // fields whose one-time default was applied
     bool lockedByRights_ = false;
+    // The stored document whose values (or whose lack of a row) the panel shows as read or
+    // last saved; 0 for a new document or a copy not yet saved.
+    int32_t shownFor_ = 0;
     int building_ = 0;                       // reactions wait while the build or a program change runs
     bool repaintQueued_ = false;
 };

@@ -220,6 +220,14 @@ frmDocumento::frmDocumento(CorvaneLib& engine, int32_t id, QWidget* parent)
     connect(cboEmpresa, &QComboBox::currentIndexChanged, this, [this] { refreshSides(); });
     loadGuarded();
     if (ID <= 0) AddLine();
+    // A text cell the clerk leaves shows what a save stores of it, as a box does once left
+    // (blanks collapsed as the CFDI states them). What was read is shown as stored.
+    connect(lvLineas, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        const int column = item->column();
+        if (column != Descripcion && column != Unidad) return;
+        const QString stored = lineText(item->row(), column);
+        if (item->text() != stored) item->setText(stored);
+    });
     refreshSides();
     setWindowTitle(ID > 0 ? "Documento " + QString::number(ID) +
                                 (stamped ? QString::fromUtf8(" - ¡Documento Timbrado!") : QString())
@@ -611,6 +619,12 @@ void frmDocumento::RestoreAfterFailedSave(const SaveMark& mark) {
 }
 
 void frmDocumento::committed() {
+    // A line's texts show what was stored (blanks collapsed as the CFDI's type reads them),
+    // as a box shows what it keeps once left.
+    for (int r = 0; r < lvLineas->rowCount(); ++r)
+        for (const Column column : {Descripcion, Unidad})
+            if (QTableWidgetItem* item = lvLineas->item(r, column); item && item->text() != lineText(r, column))
+                item->setText(lineText(r, column));
     for (Side* side : {&origen_, &destino_}) {
         side->detail = side->written;
         side->box->Committed();

@@ -77,10 +77,13 @@ bool HostEngine::SaveWindow(QWidget* window) {
     });
     // A window that may only read its record has nothing to store; what was typed in it
     // anyway is refused below, and nothing is written. A stamped document's boxes are
-    // locked: unchanged, it is not written again and its version stays.
-    if ((w->ReadOnlyRecord() || w->RecordLocked()) &&
-        std::none_of(panels.begin(), panels.end(), [](HostedPanel* p) { return p->DataLoaded() && p->DataHasChanged(); }))
-        return true;
+    // locked: unchanged, it is not written again and its version stays. Nor is a stored
+    // record whose panels show it as read or last saved: nothing is written and its version
+    // stays, so another session's later save is not refused for nothing. A copy not yet
+    // saved is a new record, and its first save writes it.
+    const bool unchanged =
+        std::none_of(panels.begin(), panels.end(), [](HostedPanel* p) { return p->DataLoaded() && p->DataHasChanged(); });
+    if (unchanged && (w->ReadOnlyRecord() || w->RecordLocked() || (w->ID > 0 && w->CopyOfID <= 0))) return true;
     const qsizetype boxesBefore = Boxes::Shown().size();
     // A value typed that the record cannot hold stops the save before anything is written.
     for (HostedPanel* p : panels)
@@ -148,7 +151,12 @@ bool HostEngine::SaveAndClose(QWidget* window) {
 
 bool HostEngine::SaveAndNew(QWidget* window) {
     if (!SaveWindow(window)) return false;
-    if (HostedWindow* w = hosted(window)) w->ClearForNew();
+    if (HostedWindow* w = hosted(window)) {
+        // The window goes on to a new record: the one it held is free for other sessions, as
+        // when the window closes (the mark is no change of the record: its version stays).
+        if (w->ID > 0 && !w->TableName.isEmpty()) ReleaseOwnMark(w->TableName, w->PrimaryKey, w->ID);
+        w->ClearForNew();
+    }
     return true;
 }
 

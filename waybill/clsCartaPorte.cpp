@@ -30,6 +30,46 @@ std::shared_ptr<clsErrores> clsCartaPorte::Errores() { return ensure(errores_); 
 std::shared_ptr<clsDocument> clsCartaPorte::Document() { return ensure(document_); }
 void clsCartaPorte::SetDocument(std::shared_ptr<clsDocument> d) { document_ = std::move(d); }
 
+namespace {
+
+// An item's identifier and the values its row is written with, closed by a separator.
+template <class T>
+void appendStored(QString& out, const T& item) {
+    out += QString::number(item.ID) + QLatin1Char(':');
+    ColumnValues values;
+    CollectRow(item, T::FieldList(), values);
+    for (const auto& [column, value] : values) out += value.text() + QChar(0x1f);
+    out += QChar(0x1e);
+}
+
+template <class C>
+void appendList(QString& out, const std::shared_ptr<C>& list, bool removed) {
+    for (const auto& item : *list) {
+        if (removed) out += QString::number(item->ID) + QChar(0x1e);
+        else appendStored(out, *item);
+    }
+    out += QChar(0x1d);
+}
+
+}  // namespace
+
+QString clsCartaPorte::GoodsState() {
+    QString out;
+    const auto goods = Mercancias();
+    for (const auto& line : *goods) {
+        appendStored(out, *line);
+        appendList(out, line->Pedimentos(), false);
+        appendList(out, line->PedimentosDeleted(), true);
+        appendList(out, line->GuiasIdentificacion(), false);
+        appendList(out, line->GuiasIdentificacionDeleted(), true);
+        appendList(out, line->CantidadesTransporta(), false);
+        appendList(out, line->CantidadesTransportaDeleted(), true);
+    }
+    out += QChar(0x1c);
+    for (const auto& line : *MercanciasDeleted()) out += QString::number(line->ID) + QChar(0x1e);
+    return out;
+}
+
 QString clsCartaPorte::TotalDistRec() const {
     if (!Autotransporte && !TransporteFerroviario) return "0.00";
     std::vector<double> distances;

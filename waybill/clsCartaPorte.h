@@ -112,6 +112,12 @@ public:
     // of the window refused) leaves identifiers of rows that no longer exist in the tree;
     // the window takes this before its save and calls it when the save is rolled back.
     std::function<void()> KeepForRestore();
+    // What a save writes of the goods, as one text: every line's stored fields (its weight
+    // detail among them) and its lists (customs documents, guides, quantities carried), and
+    // the lines and list items removed. A window compares it with the text of when it read or
+    // last saved the waybill: an edit made in the goods dialog that no grid column shows is a
+    // change too, to save or to be asked about.
+    QString GoodsState();
     // The Carta Porte 2.0 complement; refills Errores. A stamped waybill's is the text it was
     // stamped with (ComplementoTimbrado), with no diagnostics: nothing of it can change.
     QString GetXML(bool IncluirEncabezados = false);

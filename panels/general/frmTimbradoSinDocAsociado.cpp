@@ -122,11 +122,14 @@ void frmTimbradoSinDocAsociado::load() {
 }
 
 void frmTimbradoSinDocAsociado::FillCboTipoDocumento() {
+    // A type chosen that the list still offers stays chosen when the answer changes.
+    const QVariant chosen = cboTipoDocumento->currentIndex() >= 0 ? cboTipoDocumento->currentData() : QVariant();
     cboTipoDocumento->clear();
     cboTipoDocumento->addItem("Traslado", 0);
     // The customer invoice is offered only to a company that may invoice transport.
     if (optPreguntaFletero[1]->isChecked()) cboTipoDocumento->addItem("Factura", 1);
-    cboTipoDocumento->setCurrentIndex(cboTipoDocumento->count() == 1 ? 0 : -1);
+    const int kept = chosen.isValid() ? cboTipoDocumento->findData(chosen) : -1;
+    cboTipoDocumento->setCurrentIndex(kept >= 0 ? kept : cboTipoDocumento->count() == 1 ? 0 : -1);
 }
 
 void frmTimbradoSinDocAsociado::ShowHideControls() {

@@ -492,6 +492,8 @@ QString ucGeneral::cadena() {
            cboPaisOrigenDestino->currentText() + cboTransporteIntlES->currentText();
     for (int c = 1; c <= jgdItems->ColumnCount(); ++c)
         for (int r = 1; r <= jgdItems->ItemCount(); ++r) out += jgdItems->CellText(r, c);
+    // What the goods dialog changes beyond the grid's columns is a change too.
+    if (CartaPorte) out += CartaPorte->GoodsState();
     return out;
 }
 

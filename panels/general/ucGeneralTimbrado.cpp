@@ -1,6 +1,6 @@
 // Stamping the waybill with its related document's CFDI, and the documents the general
-// panel creates for it: a transfer of the waybill's goods, stamped at once, or a customer
-// invoice, stamped by a later run of the command.
+// panel relates or creates for it (a transfer of the waybill's goods, a customer invoice),
+// which the same run binds to the waybill and stamps.
 #include <QLineEdit>
 #include <QRadioButton>
 #include <optional>
@@ -122,36 +122,57 @@ void ucGeneral::TimbrarCFDI() {
         saved.emplace(QString::fromUtf8("La carta porte %1 quedó guardada, pero no se timbró ni se guardó nada más")
                           .arg(Frm->ID));
 
-        bool timbrar = CartaPorte->DocumentID != 0;
-        if (!timbrar) {
+        // A document related or made by this run is stamped by it too; until the waybill's
+        // row holds it, a stop puts the panel back on the document the row holds.
+        bool relatedHere = false;
+        const auto unrelate = [&] {
+            if (!relatedHere) return;
+            CartaPorte->DocumentID = asLong(Data().ExecuteScalar("SELECT DocumentID FROM docTransport WHERE TransportID=?",
+                                                                 {Variant(Frm->ID)}));
+            txtDocumento->setProperty("Tag", CartaPorte->DocumentID > 0 ? QString::number(CartaPorte->DocumentID) : QString());
+            RefreshDocumentoRelacionado();
+        };
+        if (CartaPorte->DocumentID == 0) {
             frmTimbradoSinDocAsociado dialog(window());
             dialog.exec();
-            if (!dialog.Cancelled) {
-                const bool soyFletero = dialog.SoyFletero;
-                if (dialog.optAsociacionDocumento[0]->isChecked()) {
-                    dialog.hide();
-                    // Related now, stamped by a later run of the command.
-                    BuscarDocumento(false);
-                } else {
-                    if (dialog.TipoDocumento == QLatin1String("Traslado")) {
-                        CartaPorte->DocumentID = CrearDocumentoTraslado();
-                        timbrar = true;
-                    } else if (dialog.TipoDocumento == QLatin1String("Factura")) {
-                        CartaPorte->DocumentID = CrearFacturaCliente();
-                    }
-                    if (CartaPorte->DocumentID > 0) RefreshDocumentoRelacionado();
-                }
-                Frm->MostrarFacturarCliente = soyFletero;
+            if (dialog.Cancelled) return;
+            Frm->MostrarFacturarCliente = dialog.SoyFletero;
+            if (dialog.optAsociacionDocumento[0]->isChecked()) {
+                dialog.hide();
+                BuscarDocumento(false);
+                if (CartaPorte->DocumentID == 0)
+                    return refuse("No se relacionó ningún documento: la carta porte quedó guardada sin timbrar.");
+            } else if (dialog.TipoDocumento == QLatin1String("Traslado")) {
+                // A transfer that could not be made has said why.
+                if (CrearDocumentoTraslado() <= 0) return;
+            } else if (dialog.TipoDocumento == QLatin1String("Factura")) {
+                if (CrearFacturaCliente() <= 0)
+                    return refuse("No se guardó ninguna factura nueva: la carta porte quedó guardada sin timbrar.");
             }
+            relatedHere = true;
+            RefreshDocumentoRelacionado();
         }
         const int32_t documentId = CartaPorte->DocumentID;
-        if (!timbrar || documentId < 1) return;
-        // The document's own status: it may have been stamped since the window loaded.
-        if (Frm->DocTimbrado || DocTimbrado()) return refuseStampedSince(documentId);
+        if (documentId < 1) return unrelate();
         // Written as the window writes it: over the version the window holds, which then
         // holds the version written. A stamp refused after this leaves a window that saves,
-        // stamps and prints as before.
-        if (!Frm->WriteAsWindow(Data(), [&] { return CartaPorte->Save(); })) return;
+        // stamps and prints as before. A write refused (its box said why, or the error that
+        // escapes says it) leaves the row without the document this run related.
+        bool bound = false;
+        try {
+            // The document's own status: it may have been stamped since the window loaded.
+            if (Frm->DocTimbrado || DocTimbrado()) {
+                unrelate();
+                return refuseStampedSince(documentId);
+            }
+            bound = Frm->WriteAsWindow(Data(), [&] { return CartaPorte->Save(); });
+        } catch (...) {
+            unrelate();
+            throw;
+        }
+        if (!bound) return unrelate();
+        // The row holds the relation now: what the panel shows is stored.
+        takeSnapshot();
         // The stored complement is the one stamped: the save wrote it afresh, after every
         // panel of the window had written into the waybill. One with diagnostics, or none
         // at all, is never handed over.
@@ -160,7 +181,6 @@ void ucGeneral::TimbrarCFDI() {
             return refuse(kConErrores);
         }
         if (!ActualizarDocumentoTraslado(*CartaPorte, documentId)) return;
-        takeSnapshot();
         if (TimbrarDocumentos(QString::number(documentId))) {
             saved.reset();  // stamped: what follows is the window's own save
             Frm->DocTimbrado = DocTimbrado();

@@ -355,6 +355,51 @@ TEST_F(ProductWindows, AProductChosenInPlaceOfAnotherGivesTheLineItsOwnTexts) {
     EXPECT_EQ(texts(typed), "Diesel para el tractor|Litro|23.5");
 }
 
+// A line's text cells in "Documentos" show what a save stores, once left and once saved:
+// blanks that the CFDI's type collapses (around, inside, tabs) are gone from the cell as from
+// the row; a text stored as typed stays as typed. Reopened, the document shows the same.
+TEST_F(ProductWindows, ALinesTextsShowWhatWasStored) {
+    db.dl().ExecuteNonQuery("INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName, CountryID) VALUES (20, "
+                            "'Cliente Norte', 412)");
+    const struct {
+        const char* typed;
+        const char* stored;
+    } cases[] = {{"  Mesas   de pino  ", "Mesas de pino"},
+                 {"Sillas\tde\tencino", "Sillas de encino"},
+                 {"Bancos", "Bancos"}};
+    frmDocumento w(db.engine(), 0);
+    w.show();
+    w.cboEmpresa->setCurrentIndex(w.cboEmpresa->findData(20));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const int row = i == 0 ? 0 : w.AddLine();
+        w.SetLineText(row, frmDocumento::Descripcion, QString::fromUtf8(cases[i].typed));
+        w.SetLineText(row, frmDocumento::Unidad, QString::fromUtf8(cases[i].typed));
+        w.SetLineText(row, frmDocumento::Cantidad, "1");
+        // Left, the cells show already what the save will store.
+        EXPECT_EQ(w.lvLineas->item(row, frmDocumento::Descripcion)->text(), QString::fromUtf8(cases[i].stored));
+        EXPECT_EQ(w.lvLineas->item(row, frmDocumento::Unidad)->text(), QString::fromUtf8(cases[i].stored));
+    }
+    ASSERT_TRUE(w.Save()) << Boxes::Last().text.toStdString();
+    frmDocumento again(db.engine(), w.RecordID());
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].typed);
+        const QString stored = db.dl()
+                                   .ExecuteScalar("SELECT Description || '|' || Unit FROM docDocumentItem WHERE "
+                                                  "DocumentID=? AND LineNumber=?",
+                                                  {Variant(w.RecordID()), Variant(int32_t(i + 1))})
+                                   .text();
+        EXPECT_EQ(stored, QString::fromUtf8(cases[i].stored) + "|" + QString::fromUtf8(cases[i].stored));
+        for (frmDocumento* shown : {&w, &again})
+            EXPECT_EQ(shown->lvLineas->item(i, frmDocumento::Descripcion)->text() + "|" +
+                          shown->lvLineas->item(i, frmDocumento::Unidad)->text(),
+                      stored);
+    }
+    // Nothing is left to save: a second "Guardar" writes nothing.
+    const Variant version = db.dl().Dlookup("RowVersion", "docDocument", "DocumentID=?", {Variant(w.RecordID())});
+    ASSERT_TRUE(w.Save());
+    EXPECT_EQ(db.dl().Dlookup("RowVersion", "docDocument", "DocumentID=?", {Variant(w.RecordID())}).text(), version.text());
+}
+
 // A database whose products "Productos" marked 1 or 0 has them written "Sí" or "No" at its
 // first start, as a goods line writes them, each product's version moving on; a mark no
 // reading takes is left for a clerk to mend.

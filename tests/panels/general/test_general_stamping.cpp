@@ -217,17 +217,21 @@ TEST_F(StampingTest, TheDialogOffersTheInvoiceOnlyToACarrier) {
         EXPECT_EQ(d.cboTipoDocumento->currentIndex(), c.preselected);
         d.optAsociacionDocumento[1]->click();
         EXPECT_TRUE(d.cboTipoDocumento->isVisibleTo(&d));
-        // Answering "No" takes the invoice away again; "Si" brings it back unselected.
+        // Offered both, none chosen: "Aceptar" asks for a type.
+        if (c.preselected < 0) {
+            corvane::Boxes::Reset();
+            d.cmdOK->click();
+            EXPECT_TRUE(d.Cancelled);
+            EXPECT_EQ(corvane::Boxes::Last().text, "Tiene que seleccionar un tipo de documento");
+            EXPECT_EQ(corvane::Boxes::Last().title, QString::fromUtf8("Validación"));
+        }
+        // Answering "No" takes the invoice away again; "Si" brings it back, the type shown
+        // staying as it was.
         d.optPreguntaFletero[0]->click();
         EXPECT_EQ(d.cboTipoDocumento->count(), 1);
         d.optPreguntaFletero[1]->click();
         EXPECT_EQ(d.cboTipoDocumento->count(), 2);
-        EXPECT_EQ(d.cboTipoDocumento->currentIndex(), -1);
-        corvane::Boxes::Reset();
-        d.cmdOK->click();
-        EXPECT_TRUE(d.Cancelled);
-        EXPECT_EQ(corvane::Boxes::Last().text, "Tiene que seleccionar un tipo de documento");
-        EXPECT_EQ(corvane::Boxes::Last().title, QString::fromUtf8("Validación"));
+        EXPECT_EQ(d.cboTipoDocumento->currentText(), "Traslado");
     }
 }
 
@@ -285,45 +289,99 @@ TEST_F(StampingTest, CreatingATransferStampsItAtOnce) {
     EXPECT_EQ(engine.GetDefaultvalue("TransportePreguntaSoyFletero").text(), "0");
 }
 
-TEST_F(StampingTest, CreatingAnInvoiceRelatesItAndStampsNothing) {
-    const int32_t factura = document(5, "90");
-    NewInvoiceId() = factura;  // the invoice the user saves in the document module
-    transport::frmMain* w = openWaybill();
-    answerDialog(true, 1, "Factura");
-    transport::ExecuteCommand(w, "TimbrarCFDI");
-    EXPECT_EQ(DocumentCalls(), QStringList{QString("OpenForm:%1:0:modal").arg(invoiceModule)});
-    EXPECT_EQ(w->ucGeneral->CartaPorte->DocumentID, factura);
-    EXPECT_EQ(w->ucGeneral->txtDocumento->text(), QString("Factura ID%1").arg(factura));
-    EXPECT_EQ(w->ucGeneral->txtDocumento->property("Tag").toString(), QString::number(factura));
-    EXPECT_EQ(cfdStatus(factura), 1);
-    EXPECT_TRUE(w->MostrarFacturarCliente);
-    EXPECT_TRUE(w->isVisible());
-    // The relation is a change the window asks to save.
-    EXPECT_TRUE(w->ucGeneral->DataHasChanged());
-    delete w;
+// A document the dialog relates or makes is bound to the waybill and stamped by the same run
+// ("Documento nuevo" opened for the invoice, the picker for an existing transfer). A run that
+// stops says why, and the general panel shows the document the waybill's row holds, never
+// one it does not.
+TEST_F(InvoiceStamping, ADocumentRelatedOrMadeByTheRunIsBoundAndStampedOrTheRunSaysWhy) {
+    const struct {
+        const char* what;
+        std::function<int32_t()> document;  // the invoice "Documento nuevo" saves, or the transfer picked (0: none)
+        bool relate;                         // the picker rather than "Quiero crear un nuevo documento"
+        bool boundElsewhere;                 // another waybill holds the document already
+        bool bound;                          // the waybill's row holds the document at the end
+        bool stamped;
+        const char* said;                    // the last box, empty: none
+    } cases[] = {
+        {"an invoice made in Documento nuevo", [this] { return invoice("90"); }, false, false, true, true, ""},
+        {"Documento nuevo closed without saving", [] { return 0; }, false, false, false, false,
+         "No se guardó ninguna factura nueva: la carta porte quedó guardada sin timbrar."},
+        {"an invoice another waybill holds", [this] { return invoice("91"); }, false, true, false, false,
+         "ya está relacionado con la carta porte"},
+        {"an invoice the stamp refuses (no lines)", [this] { return document(5, "92"); }, false, false, true, false,
+         "no tiene conceptos"},
+        {"an existing transfer picked", [this] { return document(44, "20"); }, true, false, true, true, ""},
+        {"the picker cancelled", [] { return 0; }, true, false, false, false,
+         "No se relacionó ningún documento: la carta porte quedó guardada sin timbrar."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DocumentCalls().clear();
+        const int32_t doc = c.document();
+        NewInvoiceId() = c.relate ? 0 : doc;
+        if (c.boundElsewhere) {
+            auto other = completeWaybill();
+            other->DocumentID = doc;
+            ASSERT_TRUE(other->Save());
+        }
+        QPointer<transport::frmMain> w = openWaybill();
+        OnDialog<frmTimbradoSinDocAsociado>([&](frmTimbradoSinDocAsociado* d) {
+            d->optPreguntaFletero[1]->click();
+            d->optAsociacionDocumento[c.relate ? 0 : 1]->click();
+            if (c.relate)
+                OnDialog<frmDocumentos>([&](frmDocumentos* picker) {
+                    for (int i = 0; i < picker->lv->topLevelItemCount(); ++i)
+                        if (picker->lv->topLevelItem(i)->text(0).toInt() == doc)
+                            picker->lv->setCurrentItem(picker->lv->topLevelItem(i));
+                    (doc > 0 ? picker->cmdOK : picker->cmdCancel)->click();
+                });
+            else d->cboTipoDocumento->setCurrentIndex(d->cboTipoDocumento->findText("Factura"));
+            d->cmdOK->click();
+        });
+        corvane::Boxes::Reset();
+        transport::ExecuteCommand(w, "TimbrarCFDI");
+        flush();
+        if (!c.relate) EXPECT_EQ(DocumentCalls(), QStringList{QString("OpenForm:%1:0:modal").arg(invoiceModule)});
+        const int32_t transportId = scalar("SELECT MAX(TransportID) FROM docTransport").toLong();
+        const int32_t held = scalar("SELECT DocumentID FROM docTransport WHERE TransportID=?", {Variant(transportId)}).toLong();
+        EXPECT_EQ(held, c.bound ? doc : 0);
+        if (doc > 0) EXPECT_EQ(cfdStatus(doc), c.stamped ? 3 : 1);
+        if (*c.said) {
+            ASSERT_FALSE(corvane::Boxes::Shown().isEmpty());
+            EXPECT_TRUE(corvane::Boxes::Last().text.contains(QString::fromUtf8(c.said)))
+                << corvane::Boxes::Last().text.toStdString();
+        }
+        // Stamped, the window was saved and closed; otherwise it shows what the row holds.
+        EXPECT_EQ(w.isNull() || !w->isVisible(), c.stamped);
+        if (w && w->isVisible()) {
+            EXPECT_EQ(w->ucGeneral->CartaPorte->DocumentID, held);
+            const QString type = c.relate ? "Traslado" : "Factura";
+            EXPECT_EQ(w->ucGeneral->txtDocumento->text(), held > 0 ? QString("%1 ID%2").arg(type).arg(held) : QString());
+            EXPECT_TRUE(w->MostrarFacturarCliente);
+            // What the panel shows is stored: nothing is left to save.
+            EXPECT_FALSE(w->ucGeneral->DataHasChanged());
+        }
+        delete w;
+        flush();
+    }
 }
 
-TEST_F(StampingTest, RelatingAnExistingDocumentStampsNothing) {
-    const int32_t factura = document(5, "91");
+// Relating from the stamping dialog offers the transfers only: an invoice is made here.
+TEST_F(StampingTest, RelatingFromTheStampingDialogListsNoInvoice) {
+    document(5, "91");
     const int32_t traslado = document(44, "20");
     transport::frmMain* w = openWaybill();
     QStringList listed;
     OnDialog<frmTimbradoSinDocAsociado>([&](frmTimbradoSinDocAsociado* d) {
         OnDialog<frmDocumentos>([&](frmDocumentos* picker) {
             for (int i = 0; i < picker->lv->topLevelItemCount(); ++i) listed << picker->lv->topLevelItem(i)->text(0);
-            picker->lv->setCurrentItem(picker->lv->topLevelItem(0));
-            picker->cmdOK->click();
+            picker->cmdCancel->click();
         });
         d->optPreguntaFletero[1]->click();
         d->cmdOK->click();
     });
     transport::ExecuteCommand(w, "TimbrarCFDI");
-    // Invoices are hidden when relating from the stamping dialog.
     EXPECT_EQ(listed, QStringList{QString::number(traslado)});
-    EXPECT_EQ(w->ucGeneral->CartaPorte->DocumentID, traslado);
-    EXPECT_EQ(cfdStatus(traslado), 1);
-    EXPECT_EQ(cfdStatus(factura), 1);
-    EXPECT_TRUE(w->MostrarFacturarCliente);
     EXPECT_EQ(engine.GetDefaultvalue("TransportePreguntaSoyFletero").text(), "1");
     delete w;
 }
@@ -344,6 +402,37 @@ TEST_F(StampingTest, CancellingThePickerRelatesNothingButKeepsTheAnswer) {
     // The window's save came first.
     EXPECT_EQ(count(dl(), "docTransport"), 1);
     delete w;
+}
+
+// Switching the carrier answer keeps a type chosen that the list still offers, and empties
+// one it no longer does: "Aceptar" then asks for a type.
+TEST_F(StampingTest, SwitchingTheCarrierAnswerKeepsATypeTheListStillOffers) {
+    const struct {
+        const char* what;
+        QStringList clicks;  // "Si", "No" or a type chosen, in order
+        QString shown;       // the type shown at the end
+    } cases[] = {
+        {"Traslado chosen, then Sí", {"Si", "Traslado", "No", "Si"}, "Traslado"},
+        {"Factura chosen, then No", {"Si", "Factura", "No"}, "Traslado"},
+        {"Factura chosen, No, then Sí again", {"Si", "Factura", "No", "Si"}, "Traslado"},
+        {"Factura chosen, Sí again", {"Si", "Factura", "Si"}, "Factura"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        frmTimbradoSinDocAsociado d;
+        d.show();
+        d.optAsociacionDocumento[1]->click();
+        for (const QString& click : c.clicks) {
+            if (click == "Si") d.optPreguntaFletero[1]->click();
+            else if (click == "No") d.optPreguntaFletero[0]->click();
+            else d.cboTipoDocumento->setCurrentIndex(d.cboTipoDocumento->findText(click));
+        }
+        EXPECT_EQ(d.cboTipoDocumento->currentText(), c.shown);
+        corvane::Boxes::Reset();
+        d.cmdOK->click();
+        EXPECT_TRUE(corvane::Boxes::Shown().isEmpty());
+        EXPECT_EQ(d.TipoDocumento, c.shown);
+    }
 }
 
 TEST_F(StampingTest, CancellingTheDialogStoresNothing) {

@@ -103,14 +103,17 @@ protected:
 
 }  // namespace
 
+// An invoice made in the host's "Documentos": by "Crear Factura Cliente", then stamped by
+// "Timbrar CFDI"; by the stamping dialog's "Factura", stamped by that same run.
 TEST_F(HostCommands, AnInvoiceIsMadeInTheHostsDocumentsThenStamped) {
     engine.saveDefaultvalue("TransportePreguntaSoyFletero", Variant("1"));
     struct Case {
         const char* what;
         std::function<void(frmMain*)> ask;
+        bool stampsAtOnce;
     };
     const Case cases[] = {
-        {"Crear Factura Cliente", [](frmMain* w) { transport::ExecuteCommand(w, "CrearFactura"); }},
+        {"Crear Factura Cliente", [](frmMain* w) { transport::ExecuteCommand(w, "CrearFactura"); }, false},
         {"the stamping dialog's Factura",
          [](frmMain* w) {
              OnDialog<transport::frmTimbradoSinDocAsociado>([](transport::frmTimbradoSinDocAsociado* d) {
@@ -120,7 +123,8 @@ TEST_F(HostCommands, AnInvoiceIsMadeInTheHostsDocumentsThenStamped) {
                  d->cmdOK->click();
              });
              transport::ExecuteCommand(w, "TimbrarCFDI");
-         }},
+         },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -131,17 +135,25 @@ TEST_F(HostCommands, AnInvoiceIsMadeInTheHostsDocumentsThenStamped) {
         ASSERT_TRUE(command(w, "CrearFactura"));
         EXPECT_TRUE(command(w, "CrearFactura")->Enabled);
         c.ask(w);
-        const int32_t invoice = w->ucGeneral->CartaPorte->DocumentID;
-        ASSERT_GT(invoice, 0) << boxes().join('\n').toStdString();
-        EXPECT_EQ(boxes(), QStringList());
-        EXPECT_EQ(scalar("SELECT DocumentTypeID FROM docDocument WHERE DocumentID=?", {Variant(invoice)}).toLong(), 5);
-        EXPECT_EQ(w->ucGeneral->txtDocumento->text(), QString("Factura ID%1").arg(invoice));
-        // The waybill has its invoice: no second one.
-        EXPECT_FALSE(command(w, "CrearFactura")->Enabled);
-
-        // The next "Timbrar CFDI" stamps the invoice with the waybill's complement.
-        transport::ExecuteCommand(w, "TimbrarCFDI");
         flush();
+        int32_t invoice = 0;
+        if (c.stampsAtOnce) {
+            // Stamped, the window was saved and closed; the waybill's row holds the invoice.
+            EXPECT_TRUE(w.isNull() || !w->isVisible());
+            invoice = scalar("SELECT DocumentID FROM docTransport ORDER BY TransportID DESC LIMIT 1").toLong();
+            ASSERT_GT(invoice, 0) << boxes().join('\n').toStdString();
+        } else {
+            invoice = w->ucGeneral->CartaPorte->DocumentID;
+            ASSERT_GT(invoice, 0) << boxes().join('\n').toStdString();
+            EXPECT_EQ(boxes(), QStringList());
+            EXPECT_EQ(w->ucGeneral->txtDocumento->text(), QString("Factura ID%1").arg(invoice));
+            // The waybill has its invoice: no second one.
+            EXPECT_FALSE(command(w, "CrearFactura")->Enabled);
+            // The next "Timbrar CFDI" stamps the invoice with the waybill's complement.
+            transport::ExecuteCommand(w, "TimbrarCFDI");
+            flush();
+        }
+        EXPECT_EQ(scalar("SELECT DocumentTypeID FROM docDocument WHERE DocumentID=?", {Variant(invoice)}).toLong(), 5);
         EXPECT_EQ(cfdStatus(invoice), 3) << boxes().join('\n').toStdString();
         QFile file(corvane::CfdiStamping::OutputFile(invoice));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
