@@ -1,6 +1,7 @@
 // Stamping the waybill with its related document's CFDI, and the documents the general
-// panel relates or creates for it (a transfer of the waybill's goods, a customer invoice),
-// which the same run binds to the waybill and stamps.
+// panel relates or creates for it: a transfer of the waybill's goods, bound and stamped at
+// once; an existing document or a customer invoice, bound to the waybill by the same run and
+// stamped by a later one (the clerk reviews it first), which the run says.
 #include <QLineEdit>
 #include <QRadioButton>
 #include <optional>
@@ -122,9 +123,11 @@ void ucGeneral::TimbrarCFDI() {
         saved.emplace(QString::fromUtf8("La carta porte %1 quedó guardada, pero no se timbró ni se guardó nada más")
                           .arg(Frm->ID));
 
-        // A document related or made by this run is stamped by it too; until the waybill's
-        // row holds it, a stop puts the panel back on the document the row holds.
+        // A document related or made by this run is bound to the waybill's row by it; until
+        // the row holds it, a stop puts the panel back on the document the row holds. Only a
+        // transfer made here is stamped at once.
         bool relatedHere = false;
+        bool stampNow = true;
         const auto unrelate = [&] {
             if (!relatedHere) return;
             CartaPorte->DocumentID = asLong(Data().ExecuteScalar("SELECT DocumentID FROM docTransport WHERE TransportID=?",
@@ -142,12 +145,14 @@ void ucGeneral::TimbrarCFDI() {
                 BuscarDocumento(false);
                 if (CartaPorte->DocumentID == 0)
                     return refuse("No se relacionó ningún documento: la carta porte quedó guardada sin timbrar.");
+                stampNow = false;
             } else if (dialog.TipoDocumento == QLatin1String("Traslado")) {
                 // A transfer that could not be made has said why.
                 if (CrearDocumentoTraslado() <= 0) return;
             } else if (dialog.TipoDocumento == QLatin1String("Factura")) {
                 if (CrearFacturaCliente() <= 0)
                     return refuse("No se guardó ninguna factura nueva: la carta porte quedó guardada sin timbrar.");
+                stampNow = false;
             }
             relatedHere = true;
             RefreshDocumentoRelacionado();
@@ -173,6 +178,15 @@ void ucGeneral::TimbrarCFDI() {
         if (!bound) return unrelate();
         // The row holds the relation now: what the panel shows is stored.
         takeSnapshot();
+        if (!stampNow) {
+            saved.reset();
+            corvane::Boxes::MsgBox(QString::fromUtf8("La carta porte quedó guardada y relacionada con el documento %1 (%2); "
+                                                     "no se timbró todavía: para timbrarlo, use «Timbrar CFDI» otra vez.")
+                                       .arg(documentId)
+                                       .arg(txtDocumento->text()),
+                                   corvane::vb::Information, "Timbrar CFDI");
+            return;
+        }
         // The stored complement is the one stamped: the save wrote it afresh, after every
         // panel of the window had written into the waybill. One with diagnostics, or none
         // at all, is never handed over.

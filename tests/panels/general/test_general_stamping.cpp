@@ -293,24 +293,26 @@ TEST_F(StampingTest, CreatingATransferStampsItAtOnce) {
 // ("Documento nuevo" opened for the invoice, the picker for an existing transfer). A run that
 // stops says why, and the general panel shows the document the waybill's row holds, never
 // one it does not.
-TEST_F(InvoiceStamping, ADocumentRelatedOrMadeByTheRunIsBoundAndStampedOrTheRunSaysWhy) {
+TEST_F(InvoiceStamping, ADocumentRelatedOrMadeByTheRunIsBoundAndTheRunSaysWhyItStopped) {
     const struct {
         const char* what;
         std::function<int32_t()> document;  // the invoice "Documento nuevo" saves, or the transfer picked (0: none)
         bool relate;                         // the picker rather than "Quiero crear un nuevo documento"
         bool boundElsewhere;                 // another waybill holds the document already
         bool bound;                          // the waybill's row holds the document at the end
-        bool stamped;
-        const char* said;                    // the last box, empty: none
+        bool stamped;                        // by the second run of the command
+        const char* said;                    // the last box of the first run, empty: none
     } cases[] = {
-        {"an invoice made in Documento nuevo", [this] { return invoice("90"); }, false, false, true, true, ""},
+        {"an invoice made in Documento nuevo", [this] { return invoice("90"); }, false, false, true, true,
+         "no se timbró todavía: para timbrarlo, use «Timbrar CFDI» otra vez."},
         {"Documento nuevo closed without saving", [] { return 0; }, false, false, false, false,
          "No se guardó ninguna factura nueva: la carta porte quedó guardada sin timbrar."},
         {"an invoice another waybill holds", [this] { return invoice("91"); }, false, true, false, false,
          "ya está relacionado con la carta porte"},
         {"an invoice the stamp refuses (no lines)", [this] { return document(5, "92"); }, false, false, true, false,
-         "no tiene conceptos"},
-        {"an existing transfer picked", [this] { return document(44, "20"); }, true, false, true, true, ""},
+         "no se timbró todavía"},
+        {"an existing transfer picked", [this] { return document(44, "20"); }, true, false, true, true,
+         "no se timbró todavía: para timbrarlo, use «Timbrar CFDI» otra vez."},
         {"the picker cancelled", [] { return 0; }, true, false, false, false,
          "No se relacionó ningún documento: la carta porte quedó guardada sin timbrar."},
     };
@@ -345,21 +347,35 @@ TEST_F(InvoiceStamping, ADocumentRelatedOrMadeByTheRunIsBoundAndStampedOrTheRunS
         const int32_t transportId = scalar("SELECT MAX(TransportID) FROM docTransport").toLong();
         const int32_t held = scalar("SELECT DocumentID FROM docTransport WHERE TransportID=?", {Variant(transportId)}).toLong();
         EXPECT_EQ(held, c.bound ? doc : 0);
-        if (doc > 0) EXPECT_EQ(cfdStatus(doc), c.stamped ? 3 : 1);
+        // Related or made here, the document waits for the clerk: nothing is stamped by this run.
+        if (doc > 0) EXPECT_EQ(cfdStatus(doc), 1);
         if (*c.said) {
             ASSERT_FALSE(corvane::Boxes::Shown().isEmpty());
             EXPECT_TRUE(corvane::Boxes::Last().text.contains(QString::fromUtf8(c.said)))
                 << corvane::Boxes::Last().text.toStdString();
         }
-        // Stamped, the window was saved and closed; otherwise it shows what the row holds.
-        EXPECT_EQ(w.isNull() || !w->isVisible(), c.stamped);
-        if (w && w->isVisible()) {
+        ASSERT_FALSE(w.isNull());
+        EXPECT_TRUE(w->isVisible());
+        {
             EXPECT_EQ(w->ucGeneral->CartaPorte->DocumentID, held);
             const QString type = c.relate ? "Traslado" : "Factura";
             EXPECT_EQ(w->ucGeneral->txtDocumento->text(), held > 0 ? QString("%1 ID%2").arg(type).arg(held) : QString());
             EXPECT_TRUE(w->MostrarFacturarCliente);
             // What the panel shows is stored: nothing is left to save.
             EXPECT_FALSE(w->ucGeneral->DataHasChanged());
+        }
+        // The next run stamps the document the row holds, without asking again; stamped, the
+        // window was saved and closed.
+        if (c.bound) {
+            corvane::Boxes::Reset();
+            transport::ExecuteCommand(w, "TimbrarCFDI");
+            flush();
+            EXPECT_EQ(cfdStatus(doc), c.stamped ? 3 : 1);
+            EXPECT_EQ(w.isNull() || !w->isVisible(), c.stamped);
+            if (!c.stamped) {
+                ASSERT_FALSE(corvane::Boxes::Shown().isEmpty());
+                EXPECT_TRUE(corvane::Boxes::Last().text.contains("no tiene conceptos")) << corvane::Boxes::Last().text.toStdString();
+            }
         }
         delete w;
         flush();

@@ -103,17 +103,18 @@ protected:
 
 }  // namespace
 
-// An invoice made in the host's "Documentos": by "Crear Factura Cliente", then stamped by
-// "Timbrar CFDI"; by the stamping dialog's "Factura", stamped by that same run.
+// An invoice made in the host's "Documentos", by "Crear Factura Cliente" or by the stamping
+// dialog's "Factura", is related to the waybill and stamped by the next "Timbrar CFDI"; the
+// dialog's run says so, and its relation is stored.
 TEST_F(HostCommands, AnInvoiceIsMadeInTheHostsDocumentsThenStamped) {
     engine.saveDefaultvalue("TransportePreguntaSoyFletero", Variant("1"));
     struct Case {
         const char* what;
         std::function<void(frmMain*)> ask;
-        bool stampsAtOnce;
+        const char* told;  // the run's box, empty: none
     };
     const Case cases[] = {
-        {"Crear Factura Cliente", [](frmMain* w) { transport::ExecuteCommand(w, "CrearFactura"); }, false},
+        {"Crear Factura Cliente", [](frmMain* w) { transport::ExecuteCommand(w, "CrearFactura"); }, ""},
         {"the stamping dialog's Factura",
          [](frmMain* w) {
              OnDialog<transport::frmTimbradoSinDocAsociado>([](transport::frmTimbradoSinDocAsociado* d) {
@@ -124,7 +125,7 @@ TEST_F(HostCommands, AnInvoiceIsMadeInTheHostsDocumentsThenStamped) {
              });
              transport::ExecuteCommand(w, "TimbrarCFDI");
          },
-         true},
+         "no se timbró todavía: para timbrarlo, use «Timbrar CFDI» otra vez."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -135,25 +136,25 @@ TEST_F(HostCommands, AnInvoiceIsMadeInTheHostsDocumentsThenStamped) {
         ASSERT_TRUE(command(w, "CrearFactura"));
         EXPECT_TRUE(command(w, "CrearFactura")->Enabled);
         c.ask(w);
-        flush();
-        int32_t invoice = 0;
-        if (c.stampsAtOnce) {
-            // Stamped, the window was saved and closed; the waybill's row holds the invoice.
-            EXPECT_TRUE(w.isNull() || !w->isVisible());
-            invoice = scalar("SELECT DocumentID FROM docTransport ORDER BY TransportID DESC LIMIT 1").toLong();
-            ASSERT_GT(invoice, 0) << boxes().join('\n').toStdString();
+        const int32_t invoice = w->ucGeneral->CartaPorte->DocumentID;
+        ASSERT_GT(invoice, 0) << boxes().join('\n').toStdString();
+        if (*c.told) {
+            ASSERT_EQ(boxes().size(), 1);
+            EXPECT_TRUE(boxes().first().contains(QString::fromUtf8(c.told))) << boxes().first().toStdString();
+            // The row holds what the panel shows.
+            EXPECT_EQ(scalar("SELECT DocumentID FROM docTransport ORDER BY TransportID DESC LIMIT 1").toLong(), invoice);
         } else {
-            invoice = w->ucGeneral->CartaPorte->DocumentID;
-            ASSERT_GT(invoice, 0) << boxes().join('\n').toStdString();
             EXPECT_EQ(boxes(), QStringList());
-            EXPECT_EQ(w->ucGeneral->txtDocumento->text(), QString("Factura ID%1").arg(invoice));
-            // The waybill has its invoice: no second one.
-            EXPECT_FALSE(command(w, "CrearFactura")->Enabled);
-            // The next "Timbrar CFDI" stamps the invoice with the waybill's complement.
-            transport::ExecuteCommand(w, "TimbrarCFDI");
-            flush();
         }
+        corvane::Boxes::Reset();
         EXPECT_EQ(scalar("SELECT DocumentTypeID FROM docDocument WHERE DocumentID=?", {Variant(invoice)}).toLong(), 5);
+        EXPECT_EQ(w->ucGeneral->txtDocumento->text(), QString("Factura ID%1").arg(invoice));
+        // The waybill has its invoice: no second one.
+        EXPECT_FALSE(command(w, "CrearFactura")->Enabled);
+
+        // The next "Timbrar CFDI" stamps the invoice with the waybill's complement.
+        transport::ExecuteCommand(w, "TimbrarCFDI");
+        flush();
         EXPECT_EQ(cfdStatus(invoice), 3) << boxes().join('\n').toStdString();
         QFile file(corvane::CfdiStamping::OutputFile(invoice));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
