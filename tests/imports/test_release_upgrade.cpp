@@ -22,6 +22,7 @@
 #include "HostDatabase.h"
 #include "HostEngine.h"
 #include "IssuedCfdi.h"
+#include "FileSizeLimit.h"
 #include "ModuleEngine.h"
 #include "TestDatabase.h"
 #include "clsCartaPorte.h"
@@ -113,6 +114,32 @@ protected:
         EXPECT_EQ(sqlite3_exec(db, script.constData(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
         sqlite3_free(error);
         sqlite3_close(db);
+    }
+
+    // A file of the folder edited on disk after its stamp or registration: `from` becomes `to`.
+    void editFile(const QString& name, const QByteArray& from, const QByteArray& to) {
+        QFile f(processed() + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray content = f.readAll();
+        f.close();
+        ASSERT_TRUE(content.contains(from)) << from.constData();
+        content.replace(from, to);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+    }
+
+    // A statement of another process on the file while this one runs (its rules left as they are).
+    void meanwhile(const char* statement) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path().toUtf8().constData(), &db), SQLITE_OK);
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, statement, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(db);
+    }
+
+    QString listedFile(int32_t row) const {
+        return QDir::toNativeSeparators(processed() + (row == 1 ? QString("/T101.xml") : QString("/CFDI_%1.xml").arg(row)));
     }
 
     // This version's first start: the schema brought up to date, then the stamps to their files,
@@ -219,6 +246,197 @@ TEST_F(ReleaseUpgrade, AStampAnotherProgramChangedIsNamedWithWhatChanged) {
         EXPECT_EQ(corvane::IssuedCfdi::UnprovenToTell(*again), QString());
         transport::SetEngine(nullptr);
     }
+}
+
+// The headings of the note of the first start, each over the findings of its kind.
+const char* const kDiffersHeading =
+    "Lo que guarda la base de datos de estos no es lo que dice su archivo, que sigue siendo su CFDI:";
+const char* const kChangedHeading =
+    "Estos archivos ya no son el CFDI que se timbró o se registró (se cambiaron después, o no se pueden leer):";
+const char* const kUnprovenHeading = "no se pudo comprobar que estos archivos sean el CFDI";
+
+// The line of the note that names the file, and the heading it is listed under.
+struct ToldLine {
+    QString heading, line;
+};
+ToldLine toldLine(const QString& told, const QString& file) {
+    const QStringList paragraphs = told.split(QStringLiteral("\n\n"));
+    QString heading;
+    for (const QString& p : paragraphs) {
+        if (p.endsWith(QLatin1Char(':'))) heading = p;
+        for (const QString& line : p.split(QLatin1Char('\n')))
+            if (line.startsWith(QStringLiteral("«%1»").arg(file))) return {heading, line};
+    }
+    return {};
+}
+
+// What another program changed in the database, or an editor in a file, is named at the first start
+// under the heading of what it is, and each difference names first what says it now and then what
+// was stamped: the rows of a stamp (its goods, quantity, plate, licence, postal code, the concept's
+// description and quantity; a transfer states no amount) say otherwise than its file, which is still its CFDI; a file edited after
+// its stamp or its registration is no longer the CFDI.
+TEST_F(ReleaseUpgrade, EachFindingIsToldUnderWhatItIsNamingWhatSaysItNowThenWhatWasStamped) {
+    const struct {
+        const char* what;
+        const char* statement;  // another program's, in the database
+        const char* file;       // a file edited: its name, what it said and what it says now
+        const char* from;
+        const char* to;
+        int32_t named;
+        const char* heading;
+        const char* words;
+    } cases[] = {
+        {"a goods line's description", "UPDATE docTransportMercancia SET Descripcion='Toros' WHERE TransportID=3", nullptr,
+         nullptr, nullptr, 3, kDiffersHeading,
+         "sus filas se cambiaron después: en CartaPorte/Mercancias 1/Mercancia 1 su atributo Descripcion dice «Toros» y lo "
+         "que se timbró dice «Vacas»"},
+        {"a goods line's quantity", "UPDATE docTransportMercancia SET Cantidad=3 WHERE TransportID=2", nullptr, nullptr,
+         nullptr, 2, kDiffersHeading, "su atributo Cantidad dice «3.000000» y lo que se timbró dice «2.500000»"},
+        {"the plate", "UPDATE docTransportAutotransporte SET PlacaVM='XYZ9999' WHERE TransportID=2", nullptr, nullptr,
+         nullptr, 2, kDiffersHeading, "su atributo PlacaVM dice «XYZ9999» y lo que se timbró dice «ABC1234»"},
+        {"the licence", "UPDATE docTransportFigura SET NumLicencia='LIC-OTRA' WHERE TransportID=3", nullptr, nullptr, nullptr,
+         3, kDiffersHeading, "su atributo NumLicencia dice «LIC-OTRA» y lo que se timbró dice «a234567890»"},
+        {"a postal code",
+         "UPDATE orgAddressDetail SET ZipCode='76010' WHERE AddressDetailID IN (SELECT AddressDetailID FROM "
+         "docTransportUbicacion WHERE TransportID=2 AND TipoUbicacion='Destino')",
+         nullptr, nullptr, nullptr, 2, kDiffersHeading,
+         "su atributo CodigoPostal dice «76010» y lo que se timbró dice «76000»"},
+        {"the concept's description", "UPDATE docDocumentItem SET Description='Toros' WHERE DocumentID=2", nullptr, nullptr,
+         nullptr, 2, kDiffersHeading,
+         "las líneas de su documento ya no son los conceptos que se timbraron: en Conceptos/Concepto 1 su atributo "
+         "Descripcion dice «Toros» y lo que se timbró dice «Vacas»"},
+        {"the concept's quantity", "UPDATE docDocumentItem SET Quantity=4 WHERE DocumentID=3", nullptr, nullptr, nullptr, 3,
+         kDiffersHeading,
+         "las líneas de su documento ya no son los conceptos que se timbraron: en Conceptos/Concepto 1 su atributo "
+         "Cantidad dice «4» y lo que se timbró dice «2.5»"},
+        {"an own stamp's file", nullptr, "CFDI_2.xml", R"(PlacaVM="ABC1234")", R"(PlacaVM="XYZ9999")", 2, kChangedHeading,
+         "el archivo ya no es el CFDI que se timbró (su contenido cambió después)"},
+        {"a registered file", nullptr, "T101.xml", R"(PlacaVM="ABC1234")", R"(PlacaVM="XYZ9999")", 1, kChangedHeading,
+         "el archivo ya no es el CFDI que se registró (su contenido cambió después)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        load();
+        if (c.statement) otherProgram({c.statement});
+        if (c.file) editFile(c.file, c.from, c.to);
+        const auto engine = start();
+        ASSERT_TRUE(engine);
+        corvane::Boxes::Reset();
+        const QString told = corvane::IssuedCfdi::UnprovenToTell(*engine);
+        EXPECT_EQ(engine->dataLayer()->ExecuteScalar("SELECT GROUP_CONCAT(IssuedRow) FROM engStampUnproven").text(),
+                  QString::number(c.named))
+            << told.toStdString();
+        const ToldLine t = toldLine(told, listedFile(c.named));
+        EXPECT_TRUE(t.heading.endsWith(QString::fromUtf8(c.heading))) << told.toStdString();
+        EXPECT_TRUE(t.line.contains(QString::fromUtf8(c.words))) << t.line.toStdString();
+        // Under that heading alone.
+        for (const char* other : {kDiffersHeading, kChangedHeading, kUnprovenHeading})
+            if (other != c.heading) EXPECT_FALSE(told.contains(QString::fromUtf8(other))) << told.toStdString();
+        // The box the administrator read.
+        ASSERT_EQ(corvane::Boxes::Shown().size(), 1);
+        EXPECT_TRUE(corvane::Boxes::Last().text.contains(t.line));
+        transport::SetEngine(nullptr);
+    }
+}
+
+// The note is marked told only once the administrator closed its box: a start that ends while it
+// is on screen tells it again at the next. What was named meanwhile by another start (a finding
+// of another row, or more of the same row) is not marked told by the box that did not show it.
+TEST_F(ReleaseUpgrade, TheNoteIsToldAgainUntilItsBoxIsClosed) {
+    otherProgram({"UPDATE docTransportAutotransporte SET PlacaVM='XYZ9999' WHERE TransportID=2"});
+    const QString plate = QString::fromUtf8("su atributo PlacaVM dice «XYZ9999» y lo que se timbró dice «ABC1234»");
+    struct Killed {};
+    {
+        const auto engine = start();
+        ASSERT_TRUE(engine);
+        // The process ends while the box is on screen.
+        corvane::Boxes::SetObserver([](const corvane::ShownBox&) { throw Killed(); });
+        EXPECT_THROW(corvane::IssuedCfdi::UnprovenToTell(*engine), Killed);
+        corvane::Boxes::SetObserver({});
+        transport::SetEngine(nullptr);
+    }
+    {
+        const auto engine = start();
+        ASSERT_TRUE(engine);
+        corvane::Boxes::Reset();
+        // Another start names more while this box is up.
+        corvane::Boxes::SetObserver([&](const corvane::ShownBox&) {
+            meanwhile("INSERT INTO engStampUnproven (IssuedRow, FilePath, Reason, RecordedOn, Kind) VALUES (3, 'CFDI_3.xml', "
+                      "'otra cosa', '2030-01-01 00:00:00', 3)");
+        });
+        const QString told = corvane::IssuedCfdi::UnprovenToTell(*engine);
+        corvane::Boxes::SetObserver({});
+        EXPECT_TRUE(told.contains(plate)) << told.toStdString();
+        EXPECT_FALSE(told.contains("otra cosa"));
+        ASSERT_EQ(corvane::Boxes::Shown().size(), 1);
+        EXPECT_EQ(corvane::Boxes::Last().text, told);
+        transport::SetEngine(nullptr);
+    }
+    {
+        // Told: only what was named meanwhile is told now.
+        const auto engine = start();
+        ASSERT_TRUE(engine);
+        const QString told = corvane::IssuedCfdi::UnprovenToTell(*engine);
+        EXPECT_TRUE(told.contains("otra cosa")) << told.toStdString();
+        EXPECT_FALSE(told.contains(plate)) << told.toStdString();
+        EXPECT_EQ(corvane::IssuedCfdi::UnprovenToTell(*engine), QString());
+        transport::SetEngine(nullptr);
+    }
+}
+
+// A first start whose work fails (the disk full) leaves it due, and tells an administrator at that
+// start, in Spanish, that it did not run and why; a clerk is told nothing. The next start with room
+// does it, and tells what it found.
+TEST_F(ReleaseUpgrade, AFirstStartThatCouldNotCompareTellsTheAdministratorWhy) {
+    otherProgram({"UPDATE docTransportAutotransporte SET PlacaVM='XYZ9999' WHERE TransportID=2",
+                  "INSERT INTO engGroup (GroupID, GroupName) VALUES (2, 'Capturistas')",
+                  "INSERT INTO engUser (UserID, UserName, GroupID) VALUES (2, 'Capturista', 2)"});
+    const QString notRun = QString::fromUtf8(
+        "Al iniciar, el programa debía comparar cada CFDI timbrado o registrado con su archivo, como lo pide la "
+        "actualización de la base de datos, y no pudo hacerlo:\n\nNo hay espacio para escribir en la base de datos");
+    const QString pending =
+        QString::fromUtf8("La comparación queda pendiente: el programa la hará de nuevo al siguiente inicio.");
+    for (int user : {2, 1}) {
+        SCOPED_TRACE(user);
+        std::unique_ptr<corvane::HostEngine> engine;
+        ASSERT_NO_THROW(engine = std::make_unique<corvane::HostEngine>(path(), user,
+                                                                       corvane::HostDatabase::LargeCatalogues::LeaveOut));
+        for (int module : {1, 2}) {
+            try {
+                engine->LoadModule(module);
+            } catch (const std::exception&) {
+            }
+        }
+        corvane::Boxes::Reset();
+        {
+            corvane::test::FileSizeLimit full(1024);
+            engine->BringStampsToFiles();
+        }
+        corvane::DataLayer& dl = *engine->dataLayer();
+        EXPECT_TRUE(corvane::IssuedCfdi::ProofDue(dl));
+        EXPECT_EQ(dl.ExecuteScalar("SELECT COUNT(*) FROM engStampUnproven").toLong(), 0);
+        QStringList shown;
+        for (const corvane::ShownBox& b : corvane::Boxes::Shown()) shown << b.title + ": " + b.text;
+        if (user == 1) {
+            ASSERT_EQ(shown.size(), 1) << shown.join("\n").toStdString();
+            const corvane::ShownBox box = corvane::Boxes::Last();
+            EXPECT_EQ(box.title, "CFDI emitidos");
+            EXPECT_TRUE(box.text.startsWith(notRun)) << box.text.toStdString();
+            EXPECT_TRUE(box.text.contains(QString::fromUtf8("La comparación no terminó; libere espacio en el disco")))
+                << box.text.toStdString();
+            EXPECT_FALSE(box.text.contains(QString::fromUtf8("No se guardó nada"))) << box.text.toStdString();
+            EXPECT_TRUE(box.text.endsWith(pending)) << box.text.toStdString();
+        } else {
+            EXPECT_TRUE(shown.isEmpty()) << shown.join("\n").toStdString();
+        }
+        transport::SetEngine(nullptr);
+    }
+    const auto engine = start();
+    ASSERT_TRUE(engine);
+    EXPECT_FALSE(corvane::IssuedCfdi::ProofDue(*engine->dataLayer()));
+    EXPECT_TRUE(corvane::IssuedCfdi::UnprovenToTell(*engine).contains(
+        QString::fromUtf8("su atributo PlacaVM dice «XYZ9999» y lo que se timbró dice «ABC1234»")));
+    transport::SetEngine(nullptr);
 }
 
 }  // namespace
