@@ -187,7 +187,14 @@ const QString kCartaPorteNs = kCartaPorte20Namespace;
 // the database).
 QString notAsStamped(DataLayer& dl, const QByteArray& content, int32_t docSatId, bool fileIsStamp = false) {
     QString why;
-    if (!HeaderIsRow(dl, content, docSatId, &why)) return why;
+    if (!HeaderIsRow(dl, content, docSatId, &why)) {
+        // Each value named by where it is; a file its stamp's hash proves is that CFDI, and what
+        // differs is the list's row.
+        static const QString notThis = QStringLiteral("el archivo no es el CFDI de este documento: ");
+        if (fileIsStamp && why.startsWith(notThis))
+            return QStringLiteral("la lista de CFDI emitidos ya no dice lo que se timbró: ") + why.mid(notThis.size());
+        return why;
+    }
     RecordsetPtr rs = dl.GetRecordset("SELECT DocumentID, NombreReceptor FROM docDocumentCFDiSAT WHERE DocSATID=?", true,
                                       {Variant(docSatId)});
     const Variant documentId = rs->Eof() ? Variant::Null() : rs->Value("DocumentID");

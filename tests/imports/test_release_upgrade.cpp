@@ -273,8 +273,9 @@ ToldLine toldLine(const QString& told, const QString& file) {
 // What another program changed in the database, or an editor in a file, is named at the first start
 // under the heading of what it is, and each difference names first what says it now and then what
 // was stamped: the rows of a stamp (its goods, quantity, plate, licence, postal code, the concept's
-// description and quantity; a transfer states no amount) say otherwise than its file, which is still its CFDI; a file edited after
-// its stamp or its registration is no longer the CFDI.
+// description and quantity, the list's folio; a transfer states no amount) say otherwise than its
+// file, which is still its CFDI; a file edited after its stamp or its registration is no longer the
+// CFDI.
 TEST_F(ReleaseUpgrade, EachFindingIsToldUnderWhatItIsNamingWhatSaysItNowThenWhatWasStamped) {
     const struct {
         const char* what;
@@ -309,6 +310,9 @@ TEST_F(ReleaseUpgrade, EachFindingIsToldUnderWhatItIsNamingWhatSaysItNowThenWhat
          kDiffersHeading,
          "las líneas de su documento ya no son los conceptos que se timbraron: en Conceptos/Concepto 1 su atributo "
          "Cantidad dice «4» y lo que se timbró dice «2.5»"},
+        {"the list's folio", "UPDATE docDocumentCFDiSAT SET Folio='999' WHERE DocSATID=3", nullptr, nullptr, nullptr, 3,
+         kDiffersHeading,
+         "la lista de CFDI emitidos ya no dice lo que se timbró: su folio es nada y la lista de CFDI emitidos dice «999»"},
         {"an own stamp's file", nullptr, "CFDI_2.xml", R"(PlacaVM="ABC1234")", R"(PlacaVM="XYZ9999")", 2, kChangedHeading,
          "el archivo ya no es el CFDI que se timbró (su contenido cambió después)"},
         {"a registered file", nullptr, "T101.xml", R"(PlacaVM="ABC1234")", R"(PlacaVM="XYZ9999")", 1, kChangedHeading,
