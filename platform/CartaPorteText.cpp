@@ -115,7 +115,7 @@ QString StatedDifference(const XmlNodePtr& now, const XmlNodePtr& stamped, const
 QString ComplementDifference(const QByteArray& first, const QByteArray& second, bool secondOnly) {
     XmlDocumentPtr a, b;
     const XmlNodePtr x = cartaPorteOf(first, &a), y = cartaPorteOf(second, &b);
-    if (!x) return QStringLiteral("el complemento del archivo no se puede leer");
+    if (!x) return QStringLiteral("el complemento que se compara con lo que se timbró no se puede leer");
     if (!y) return QStringLiteral("el complemento que se timbró no se puede leer");
     return StatedDifference(x, y, QStringLiteral("CartaPorte"), secondOnly);
 }

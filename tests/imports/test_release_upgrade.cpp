@@ -343,6 +343,30 @@ TEST_F(ReleaseUpgrade, EachFindingIsToldUnderWhatItIsNamingWhatSaysItNowThenWhat
     }
 }
 
+// A difference between what says it now (a file nothing proves, the rows of a stamp) and what was
+// stamped names each for what it is, whichever of them is a file: none says "el archivo".
+TEST(StatedDifference, NamesWhatSaysItNowThenWhatWasStamped) {
+    const QByteArray stamped = R"(<cartaporte20:CartaPorte Version="2.0"><cartaporte20:Ubicaciones>)"
+                               R"(<cartaporte20:Ubicacion TipoUbicacion="Origen"/></cartaporte20:Ubicaciones>)"
+                               R"(</cartaporte20:CartaPorte>)";
+    const struct {
+        const char* now;
+        const char* says;
+    } cases[] = {
+        {R"(<cartaporte20:CartaPorte Version="2.0"><cartaporte20:Ubicaciones><cartaporte20:Ubicacion )"
+         R"(TipoUbicacion="Destino"/></cartaporte20:Ubicaciones></cartaporte20:CartaPorte>)",
+         "en CartaPorte/Ubicaciones 1/Ubicacion 1 su atributo TipoUbicacion dice «Destino» y lo que se timbró dice «Origen»"},
+        {R"(<cartaporte20:CartaPorte Version="2.0"><cartaporte20:Mercancias/></cartaporte20:CartaPorte>)",
+         "en CartaPorte/Ubicaciones 1 tiene un elemento Mercancias donde se timbró Ubicaciones"},
+        {R"(<cartaporte20:CartaPorte Version="2.0"/>)", "en CartaPorte le falta el elemento Ubicaciones que se timbró"},
+        {"<x", "el complemento que se compara con lo que se timbró no se puede leer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.now);
+        EXPECT_EQ(corvane::ComplementDifference(c.now, stamped), QString::fromUtf8(c.says));
+    }
+}
+
 // The note is marked told only once the administrator closed its box: a start that ends while it
 // is on screen tells it again at the next. What was named meanwhile by another start (a finding
 // of another row, or more of the same row) is not marked told by the box that did not show it.
