@@ -391,6 +391,9 @@ TEST_F(ReleaseUpgrade, TheNoteIsToldAgainUntilItsBoxIsClosed) {
         corvane::Boxes::SetObserver([&](const corvane::ShownBox&) {
             meanwhile("INSERT INTO engStampUnproven (IssuedRow, FilePath, Reason, RecordedOn, Kind) VALUES (3, 'CFDI_3.xml', "
                       "'otra cosa', '2030-01-01 00:00:00', 3)");
+            // More of the same row, which this box read as it was.
+            meanwhile("UPDATE engStampUnproven SET Reason = Reason || '; y otra', RecordedOn='2030-01-01 00:00:01' WHERE "
+                      "IssuedRow=2");
         });
         const QString told = corvane::IssuedCfdi::UnprovenToTell(*engine);
         corvane::Boxes::SetObserver({});
@@ -406,7 +409,7 @@ TEST_F(ReleaseUpgrade, TheNoteIsToldAgainUntilItsBoxIsClosed) {
         ASSERT_TRUE(engine);
         const QString told = corvane::IssuedCfdi::UnprovenToTell(*engine);
         EXPECT_TRUE(told.contains("otra cosa")) << told.toStdString();
-        EXPECT_FALSE(told.contains(plate)) << told.toStdString();
+        EXPECT_TRUE(told.contains(plate + "; y otra")) << told.toStdString();
         EXPECT_EQ(corvane::IssuedCfdi::UnprovenToTell(*engine), QString());
         transport::SetEngine(nullptr);
     }
