@@ -21,6 +21,7 @@
 #include "CfdiTransportes.h"
 #include "HostDatabase.h"
 #include "HostEngine.h"
+#include "HostWindow.h"
 #include "IssuedCfdi.h"
 #include "FileSizeLimit.h"
 #include "ModuleEngine.h"
@@ -411,6 +412,35 @@ TEST_F(ReleaseUpgrade, TheNoteIsToldAgainUntilItsBoxIsClosed) {
         EXPECT_TRUE(told.contains("otra cosa")) << told.toStdString();
         EXPECT_TRUE(told.contains(plate + "; y otra")) << told.toStdString();
         EXPECT_EQ(corvane::IssuedCfdi::UnprovenToTell(*engine), QString());
+        transport::SetEngine(nullptr);
+    }
+}
+
+// The program's start, as its window makes it: the note is on screen once the window is made, and
+// a start ended while it is up tells it again; once closed, no start tells it again.
+TEST_F(ReleaseUpgrade, TheStartsWindowTellsTheNoteUntilItsBoxIsClosed) {
+    otherProgram({"UPDATE docTransportAutotransporte SET PlacaVM='XYZ9999' WHERE TransportID=2"});
+    const QString plate = QString::fromUtf8("su atributo PlacaVM dice «XYZ9999» y lo que se timbró dice «ABC1234»");
+    struct Killed {};
+    const struct {
+        bool killed;  // the process ends while the box is on screen
+        int told;     // boxes of the note
+    } starts[] = {{true, 1}, {false, 1}, {false, 0}};
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.killed);
+        corvane::HostEngine engine(path(), 1, corvane::HostDatabase::LargeCatalogues::LeaveOut);
+        corvane::Boxes::Reset();
+        if (start.killed) corvane::Boxes::SetObserver([](const corvane::ShownBox&) { throw Killed(); });
+        try {
+            corvane::HostWindow window(engine);
+        } catch (const Killed&) {
+        }
+        corvane::Boxes::SetObserver({});
+        QStringList notes;
+        for (const corvane::ShownBox& b : corvane::Boxes::Shown())
+            if (b.title == "CFDI emitidos") notes << b.text;
+        ASSERT_EQ(notes.size(), start.told) << notes.join("\n").toStdString();
+        if (start.told) EXPECT_TRUE(notes.first().contains(plate)) << notes.first().toStdString();
         transport::SetEngine(nullptr);
     }
 }
