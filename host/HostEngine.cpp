@@ -119,7 +119,9 @@ void HostEngine::BringStampsToFiles() {
         }
         IssuedCfdi::BringToFiles(*dl_, notes);
     } catch (const std::exception& e) {
+        // Still due: the next start does it again. An administrator learns now that it did not run.
         qWarning("HostEngine: los CFDI timbrados no se compararon con sus archivos: %s", e.what());
+        GuardedRun("CFDI emitidos", [&] { IssuedCfdi::TellNotBrought(*this, ErrorDescription(e)); });
     }
 }
 

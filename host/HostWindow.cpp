@@ -101,12 +101,9 @@ HostWindow::HostWindow(HostEngine& engine, QWidget* parent) : QMainWindow(parent
     // A window that saved, deleted or closed changes what the list shows.
     engine_.RecordsChanged = [this] { QTimer::singleShot(0, this, [this] { RefreshList(); }); };
     loadModules();
-    // The files of issued CFDIs the upgrade could not show to be theirs, told once to an
-    // administrator, as the migration tells what it passed over.
-    GuardedRun("CFDI emitidos", [&] {
-        if (const QString note = IssuedCfdi::UnprovenToTell(engine_); !note.isEmpty())
-            Boxes::MsgBox(note, vb::Information, "CFDI emitidos");
-    });
+    // What the upgrade found of the issued CFDIs and their files, told once to an administrator
+    // (marked told once the box is closed), as the migration tells what it passed over.
+    GuardedRun("CFDI emitidos", [&] { IssuedCfdi::UnprovenToTell(engine_); });
 }
 
 HostWindow::~HostWindow() { engine_.RecordsChanged = nullptr; }

@@ -269,10 +269,32 @@ struct EarlierProofs {
 EarlierProofs ReadEarlierRows(DataLayer& dl);
 void ProveEarlierRows(DataLayer& dl, const EarlierProofs& read, const QList<IssuedNote>& notes = {});
 void BringToFiles(DataLayer& dl, const QList<IssuedNote>& notes = {});
-// The rows that upgrade could not prove, and the waybills it could not give what their file
-// states, that no administrator was told of yet, as a text for the box of the start, marked
-// told by this one; empty for another user or when none.
+// What that upgrade found and no administrator was told of yet (engStampUnproven), each under a
+// heading of its kind: files that are no longer the CFDI stamped or registered (or cannot be
+// read), files nothing proves the CFDI stamped or registered, and stamps whose database rows say
+// otherwise than their file, which is still their CFDI. `rows` are the findings as they were read,
+// so that only those are marked told, not one named (or named again) by another start meanwhile.
+struct UnprovenNote {
+    struct Finding {
+        int32_t row = 0;
+        QString reason, recordedOn;
+    };
+    QString text;  // empty for another user than an administrator, or when nothing is to be told
+    QList<Finding> rows;
+};
+UnprovenNote UnprovenNoteOf(CorvaneLib& engine);
+// Marks the note's findings told by the engine's user; a finding changed since it was read stays
+// to be told.
+void MarkTold(CorvaneLib& engine, const UnprovenNote& note);
+// The start's telling of it: read, shown through the box service, and marked told only once the
+// box is closed (a start killed while it is on screen tells it again at the next). Returns the text
+// shown; empty when nothing was. Run outside any transaction and any HeldBoxes.
 QString UnprovenToTell(CorvaneLib& engine);
+// A start whose bringing of the stamps to their files failed (BringToFiles, or a module's part
+// of it): the database stays due and the next start does it again; an administrator is told now,
+// in a box, that it did not run and why. Another user is told nothing: what it would have found
+// is for an administrator, and it runs again at every start until one is told.
+void TellNotBrought(CorvaneLib& engine, const QString& cause);
 
 }  // namespace IssuedCfdi
 }  // namespace corvane

@@ -13,6 +13,7 @@
 #include <tuple>
 
 #include "AddressPlaces.h"
+#include "BoxService.h"
 #include "CartaPorteText.h"
 #include "CfdiComprobante.h"
 #include "CorvaneLib.h"
@@ -28,6 +29,11 @@ namespace corvane::IssuedCfdi {
 namespace {
 
 const QString kUnprovenTable = QStringLiteral("engStampUnproven");
+
+// What a named row is (engStampUnproven.Kind): a file nothing proves the CFDI stamped or
+// registered; a file that is no longer that CFDI (changed since its hash, or not to be read); a
+// stamp whose database says otherwise than its file, which is still its CFDI.
+enum class Finding { Unproven = 1, Changed = 2, Differs = 3 };
 
 
 QString attribute(const XmlNodePtr& node, const char* name) {
@@ -130,7 +136,7 @@ QList<Copy> copiesOf(DataLayer& dl, const Variant& documentId) {
 // Why the addresses of the content's complement are not those its document's stamped
 // waybill keeps copies of: each must be one of them as it reads. Empty when they are, or when
 // the waybill keeps none.
-QString unprovenAddresses(DataLayer& dl, const QByteArray& content, const Variant& documentId) {
+QString unprovenAddresses(DataLayer& dl, const QByteArray& content, const Variant& documentId, bool fileIsStamp) {
     const QList<Copy> copies = copiesOf(dl, documentId);
     if (copies.isEmpty()) return QString();
     bool hasComplement = false;
@@ -140,8 +146,10 @@ QString unprovenAddresses(DataLayer& dl, const QByteArray& content, const Varian
     for (const FileAddress& a : addresses) {
         const bool stated = std::any_of(copies.cbegin(), copies.cend(), [&](const Copy& c) { return states(a.node, c); });
         if (!stated)
-            return QStringLiteral("%1 en el archivo (Calle «%2», Código postal «%3») no es ninguno de los que dice la "
-                                  "carta porte timbrada de su documento")
+            return (fileIsStamp ? QStringLiteral("%1 que se timbró (Calle «%2», Código postal «%3») ya no es ninguno de los "
+                                                 "que guarda la carta porte de su documento")
+                                : QStringLiteral("%1 en el archivo (Calle «%2», Código postal «%3») no es ninguno de los que "
+                                                 "dice la carta porte timbrada de su documento"))
                 .arg(a.owner, attribute(a.node, "Calle"), attribute(a.node, "CodigoPostal"));
     }
     return QString();
@@ -173,9 +181,20 @@ const QString kCartaPorteNs = kCartaPorte20Namespace;
 // amounts its document's stored lines give (CfdiComprobante::StatedAmounts, the stamp's own
 // writing), and the Carta Porte complement its waybill stored and stamped, whose addresses its
 // copies state as well. Why not, in the clerk's words; empty when it is.
-QString notAsStamped(DataLayer& dl, const QByteArray& content, int32_t docSatId) {
+// Every difference names first what says otherwise now and then "lo que se timbró": what the
+// database keeps of the stamp for a file nothing proves yet (the file is what may have changed),
+// the file itself when `fileIsStamp` (its hash, written by the stamp, proves it: what changed is
+// the database).
+QString notAsStamped(DataLayer& dl, const QByteArray& content, int32_t docSatId, bool fileIsStamp = false) {
     QString why;
-    if (!HeaderIsRow(dl, content, docSatId, &why)) return why;
+    if (!HeaderIsRow(dl, content, docSatId, &why)) {
+        // Each value named by where it is; a file its stamp's hash proves is that CFDI, and what
+        // differs is the list's row.
+        static const QString notThis = QStringLiteral("el archivo no es el CFDI de este documento: ");
+        if (fileIsStamp && why.startsWith(notThis))
+            return QStringLiteral("la lista de CFDI emitidos ya no dice lo que se timbró: ") + why.mid(notThis.size());
+        return why;
+    }
     RecordsetPtr rs = dl.GetRecordset("SELECT DocumentID, NombreReceptor FROM docDocumentCFDiSAT WHERE DocSATID=?", true,
                                       {Variant(docSatId)});
     const Variant documentId = rs->Eof() ? Variant::Null() : rs->Value("DocumentID");
@@ -219,27 +238,38 @@ QString notAsStamped(DataLayer& dl, const QByteArray& content, int32_t docSatId)
     for (const char* name : {"SubTotal", "Descuento", "Moneda", "TipoCambio", "Total"}) {
         const Variant f = root->getAttribute(QString::fromLatin1(name));
         const Variant w = written->getAttribute(QString::fromLatin1(name));
-        if (f.isNull() != w.isNull() || SatCollapsed(f.text()) != SatCollapsed(w.text()))
-            return QStringLiteral("su atributo %1 dice %2 y lo que se timbró de las líneas de su documento dice %3")
-                .arg(QLatin1String(name), QuotedOrNothing(SatCollapsed(f.text()), !f.isNull()),
-                     QuotedOrNothing(SatCollapsed(w.text()), !w.isNull()));
+        if (f.isNull() != w.isNull() || SatCollapsed(f.text()) != SatCollapsed(w.text())) {
+            const QString inFile = QuotedOrNothing(SatCollapsed(f.text()), !f.isNull()),
+                          ofLines = QuotedOrNothing(SatCollapsed(w.text()), !w.isNull());
+            return fileIsStamp ? QStringLiteral("las líneas de su documento dan a su atributo %1 %2 y lo que se timbró dice %3")
+                                     .arg(QLatin1String(name), ofLines, inFile)
+                               : QStringLiteral("su atributo %1 dice %2 y lo que se timbró de las líneas de su documento "
+                                                "dice %3")
+                                     .arg(QLatin1String(name), inFile, ofLines);
+        }
     }
     for (const char* name : {"Conceptos", "Impuestos"}) {
         int fileCount = 0, writtenCount = 0;
         const XmlNodePtr f = onlyChild(root, name, &fileCount), w = onlyChild(written, name, &writtenCount);
         if (fileCount != writtenCount)
-            return QStringLiteral("tiene %1 elementos %2 y lo que se timbró de las líneas de su documento, %3")
+            return (fileIsStamp ? QStringLiteral("las líneas de su documento dan %3 elementos %2 y lo que se timbró tiene %1")
+                                : QStringLiteral("tiene %1 elementos %2 y lo que se timbró de las líneas de su documento, %3"))
                 .arg(fileCount)
                 .arg(QLatin1String(name))
                 .arg(writtenCount);
-        if (f && w)
-            if (const QString d = StatedDifference(f, w, QLatin1String(name)); !d.isEmpty())
+        if (f && w) {
+            if (fileIsStamp) {
+                if (const QString d = StatedDifference(w, f, QLatin1String(name)); !d.isEmpty())
+                    return QStringLiteral("las líneas de su documento ya no son los conceptos que se timbraron: %1").arg(d);
+            } else if (const QString d = StatedDifference(f, w, QLatin1String(name)); !d.isEmpty()) {
                 return QStringLiteral("sus conceptos no son las líneas de su documento: %1").arg(d);
+            }
+        }
     }
 
     // The complement: its addresses, as its stamped waybill's copies state them, then whole, as
     // the waybill stored and stamped it.
-    if (const QString d = unprovenAddresses(dl, content, documentId); !d.isEmpty()) return d;
+    if (const QString d = unprovenAddresses(dl, content, documentId, fileIsStamp); !d.isEmpty()) return d;
     const QString stored =
         dl.ExecuteScalar("SELECT XMLComplemento FROM docTransport WHERE DocumentID=? AND DeletedOn IS NULL ORDER BY "
                          "TransportID DESC",
@@ -267,8 +297,13 @@ QString notAsStamped(DataLayer& dl, const QByteArray& content, int32_t docSatId)
         return complements == 0
                    ? QStringLiteral("el archivo no tiene el complemento Carta Porte de la carta porte timbrada de su documento")
                    : QStringLiteral("el archivo tiene %1 complementos Carta Porte y se timbró uno").arg(complements);
-    if (const QString d = StatedDifference(inFile, stamped, QStringLiteral("CartaPorte")); !d.isEmpty())
+    if (fileIsStamp) {
+        if (const QString d = StatedDifference(stamped, inFile, QStringLiteral("CartaPorte")); !d.isEmpty())
+            return QStringLiteral("el complemento que guarda la carta porte de su documento ya no es el que se timbró: %1")
+                .arg(d);
+    } else if (const QString d = StatedDifference(inFile, stamped, QStringLiteral("CartaPorte")); !d.isEmpty()) {
         return QStringLiteral("su complemento Carta Porte no es el de la carta porte timbrada de su documento: %1").arg(d);
+    }
     return QString();
 }
 
@@ -280,20 +315,41 @@ struct Earlier {
     QByteArray hash;  // of the bytes proved; empty when not proved
     QString why;      // why not
     // A row that kept a hash already (this database's own stamp): whether the hash was given by
-    // the weaker proof of an earlier version's first start, not by the stamp's own writing.
+    // the weaker proof of an earlier version's first start, not by the stamp's own writing; the
+    // hash it kept; and whether its file is that CFDI no longer (changed since, or not to be read).
     bool hashed = false, weak = false;
+    QByteArray listed;
+    bool changed = false;
 };
 
-Earlier proveRow(DataLayer& dl, int32_t ownedEntity, int32_t row) {
+// The row's file read and proved: by all it states when the row keeps no hash (`listed` null);
+// one that keeps a hash is first its file still (the same bytes), then proved by all it states, as
+// the CFDI that was stamped when the stamp wrote that hash (not `weak`).
+Earlier proveRow(DataLayer& dl, int32_t ownedEntity, int32_t row, const QByteArray* listed = nullptr, bool weak = false) {
     Earlier e{row, FileOfRow(dl, ownedEntity, row), {}, {}};
+    if (listed) {
+        e.hashed = true;
+        e.weak = weak;
+        e.listed = *listed;
+    }
     if (e.path.isEmpty()) {
         e.why = QStringLiteral("la lista de CFDI emitidos no dice su archivo");
+        e.changed = e.hashed;
         return e;
     }
     const FileRead file = ReadIssuedFile(e.path);
-    if (!file.problem.isEmpty()) e.why = file.problem;
-    else e.why = notAsStamped(dl, file.content, row);
-    if (e.why.isEmpty() || file.problem.isEmpty()) e.hash = ContentKey(file.content);
+    if (!file.problem.isEmpty()) {
+        e.why = file.problem;
+        e.changed = e.hashed;
+        return e;
+    }
+    e.hash = ContentKey(file.content);
+    if (e.hashed && e.hash != e.listed) {
+        e.why = QStringLiteral("el archivo ya no es el CFDI que se timbró (su contenido cambió después)");
+        e.changed = true;
+        return e;
+    }
+    e.why = notAsStamped(dl, file.content, row, e.hashed && !weak);
     return e;
 }
 
@@ -611,23 +667,31 @@ QString NotAsStamped(DataLayer& dl, const QByteArray& content, int32_t docSatId)
 
 struct EarlierProofs::Rows : QList<Earlier> {
     QList<StatedWaybill> waybills;
+    // The rows whose file is not (or no longer) what proves their CFDI, by what it is: a module's
+    // note of one goes under that, not under what its database says.
+    QHash<int32_t, int> fileFindings;
 };
 
 EarlierProofs::EarlierProofs() : rows(std::make_shared<Rows>()) {}
 
 namespace {
 
-// Names the row, with why, to be told once to an administrator; a row named already and not
-// told yet keeps its other reasons.
-void name(DataLayer& dl, int32_t row, const QString& path, const QString& why, const Variant& now) {
-    const QString before =
-        dl.ExecuteScalar("SELECT IFNULL(Reason, '') FROM " + kUnprovenTable + " WHERE IssuedRow=? AND ShownOn IS NULL",
-                         {Variant(row)})
-            .text();
+// Names the row, with why and what kind of finding it is, to be told once to an administrator; a
+// row named already and not told yet keeps its other reasons, and its file's kind of finding over
+// what its database says (a file that is not its CFDI is what matters of it).
+void name(DataLayer& dl, int32_t row, const QString& path, const QString& why, Finding kind, const Variant& now) {
+    RecordsetPtr rs = dl.GetRecordset("SELECT IFNULL(Reason, '') AS Reason, Kind FROM " + kUnprovenTable +
+                                          " WHERE IssuedRow=? AND ShownOn IS NULL",
+                                      true, {Variant(row)});
+    const QString before = rs->Eof() ? QString() : rs->Value("Reason").text();
+    const int beforeKind = rs->Eof() || rs->Value("Kind").isNull() ? 0 : int(rs->Value("Kind").toLong());
+    dl.Dispose(rs);
     const QString reason = before.isEmpty() || before == why || before.contains(why) ? (before.isEmpty() ? why : before)
                                                                                       : before + QStringLiteral("; ") + why;
-    dl.ExecuteNonQuery("INSERT OR REPLACE INTO " + kUnprovenTable + " (IssuedRow, FilePath, Reason, RecordedOn) VALUES (?, ?, ?, ?)",
-                       {Variant(row), Variant(QDir::toNativeSeparators(path)), Variant(reason), now});
+    const int stored = beforeKind != 0 && beforeKind != int(Finding::Differs) ? beforeKind : int(kind);
+    dl.ExecuteNonQuery("INSERT OR REPLACE INTO " + kUnprovenTable +
+                           " (IssuedRow, FilePath, Reason, RecordedOn, Kind) VALUES (?, ?, ?, ?, ?)",
+                       {Variant(row), Variant(QDir::toNativeSeparators(path)), Variant(reason), now, Variant(int32_t(stored))});
 }
 
 const QString kLevelTable = QStringLiteral("engStampProofLevel");
@@ -637,18 +701,19 @@ const QString kLevelTable = QStringLiteral("engStampProofLevel");
 EarlierProofs ReadEarlierRows(DataLayer& dl) {
     EarlierProofs out;
     const int32_t owned = ownedEntity(dl);
-    for (int32_t row : rowsWithoutHash(dl)) out.rows->push_back(proveRow(dl, owned, row));
+    for (int32_t row : rowsWithoutHash(dl)) {
+        out.rows->push_back(proveRow(dl, owned, row));
+        if (!out.rows->last().why.isEmpty()) out.rows->fileFindings.insert(row, int(Finding::Unproven));
+    }
     const QList<Hashed> hashed = hashedRows(dl);
     for (const Hashed& h : hashed) {
         if (!h.own) continue;
-        Earlier e = proveRow(dl, owned, h.row);
-        // A file changed since it got its hash is no reader's CFDI already: nothing to prove.
-        if (e.hash != h.hash) continue;
-        e.hashed = true;
-        e.weak = h.weak;
-        out.rows->push_back(e);
+        out.rows->push_back(proveRow(dl, owned, h.row, &h.hash, h.weak));
+        if (out.rows->last().changed) out.rows->fileFindings.insert(h.row, int(Finding::Changed));
     }
     out.rows->waybills = readStatedWaybills(dl, owned, hashed);
+    for (const StatedWaybill& w : out.rows->waybills)
+        if (!w.why.isEmpty()) out.rows->fileFindings.insert(w.row, int(Finding::Changed));
     return out;
 }
 
@@ -665,24 +730,29 @@ void ProveEarlierRows(DataLayer& dl, const EarlierProofs& read, const QList<Issu
                                {Variant(QString::fromLatin1(e.hash)), Variant(row)});
             continue;
         }
-        name(dl, row, e.path, e.why, now);
+        name(dl, row, e.path, e.why, Finding::Unproven, now);
     }
     // The own stamps that kept a hash, proved again by all the database keeps of what was
-    // stamped. One whose hash an earlier version's weaker proof gave keeps it no longer: nothing
-    // proves its file the stamp's. One whose stamp wrote it keeps it (its file is what was
-    // stamped), and what the database says otherwise is named.
+    // stamped. One whose file is no longer the CFDI its hash names (changed since, or not to be
+    // read) is named so, as a registered file's is. One whose hash an earlier version's weaker
+    // proof gave keeps it no longer when its file states otherwise: nothing proves its file the
+    // stamp's. One whose stamp wrote it keeps it (its file is what was stamped), and what the
+    // database says otherwise is named.
     for (const Earlier& e : *read.rows) {
         if (!e.hashed || e.why.isEmpty()) continue;
         const QString stored =
             dl.ExecuteScalar("SELECT IFNULL(TRIM(ContentHash), '') FROM docDocumentCFDiSAT WHERE DocSATID=? AND DeletedOn IS NULL",
                              {Variant(e.row)})
                 .text();
-        if (stored != QString::fromLatin1(e.hash)) continue;  // listed anew, or changed, meanwhile
-        if (e.weak) {
+        if (stored != QString::fromLatin1(e.listed)) continue;  // listed anew, or changed, meanwhile
+        if (e.changed) {
+            name(dl, e.row, e.path, e.why, Finding::Changed, now);
+        } else if (e.weak) {
             dl.ExecuteNonQuery("UPDATE docDocumentCFDiSAT SET ContentHash=NULL WHERE DocSATID=?", {Variant(e.row)});
-            name(dl, e.row, e.path, e.why, now);
+            name(dl, e.row, e.path, e.why, Finding::Unproven, now);
         } else {
-            name(dl, e.row, e.path, QStringLiteral("lo que guarda la base de datos ya no es lo que se timbró: ") + e.why, now);
+            name(dl, e.row, e.path, QStringLiteral("lo que guarda la base de datos ya no es lo que se timbró: ") + e.why,
+                 Finding::Differs, now);
         }
     }
     // The waybills of registered files proved by their hash state what their file states: the
@@ -698,9 +768,11 @@ void ProveEarlierRows(DataLayer& dl, const EarlierProofs& read, const QList<Issu
                                                  "sus copias son las de los domicilios guardados")
                                       .arg(w.waybill)
                                       .arg(w.why);
-        if (!why.isEmpty()) name(dl, w.row, w.path, why, now);
+        if (!why.isEmpty()) name(dl, w.row, w.path, why, w.why.isEmpty() ? Finding::Differs : Finding::Changed, now);
     }
-    for (const IssuedNote& n : notes) name(dl, n.row, n.path, n.reason, now);
+    // A module's note is of what its database keeps, unless the row's file is what is wrong.
+    for (const IssuedNote& n : notes)
+        name(dl, n.row, n.path, n.reason, Finding(read.rows->fileFindings.value(n.row, int(Finding::Differs))), now);
 }
 
 bool ProofDue(DataLayer& dl) {
@@ -722,47 +794,92 @@ void BringToFiles(DataLayer& dl, const QList<IssuedNote>& notes) {
     tx.Commit();
 }
 
-QString UnprovenToTell(CorvaneLib& engine) {
+UnprovenNote UnprovenNoteOf(CorvaneLib& engine) {
+    UnprovenNote note;
     DataLayer& dl = *engine.dataLayer();
-    if (engine.GroupID() != 1 || !dl.TableExists(kUnprovenTable)) return QString();
-    // A row without its file's hash is a file nothing proves; one with it, a file proved whose
-    // waybill could not be given what it states.
-    QStringList unproven, waybills;
-    TransactionScope tx(dl);
-    RecordsetPtr rs = dl.GetRecordset("SELECT u.IssuedRow, u.FilePath, u.Reason, s.DocumentID, IFNULL(TRIM(s.ContentHash), "
-                                      "'') AS Hash FROM " +
+    if (engine.GroupID() != 1 || !dl.TableExists(kUnprovenTable)) return note;
+    // Each finding under what it is; one named before its kind was kept is, by its row: a row
+    // without its file's hash is a file nothing proves, one with it a file proved whose database
+    // says otherwise.
+    QMap<int, QStringList> listed;
+    RecordsetPtr rs = dl.GetRecordset("SELECT u.IssuedRow, u.FilePath, IFNULL(u.Reason, '') AS Reason, CAST(IFNULL(u.RecordedOn, "
+                                      "'') AS TEXT) AS Recorded, u.Kind, s.DocumentID, IFNULL(TRIM(s.ContentHash), '') AS "
+                                      "Hash FROM " +
                                           kUnprovenTable +
                                           " u LEFT JOIN docDocumentCFDiSAT s ON s.DocSATID = u.IssuedRow WHERE u.ShownOn IS "
                                           "NULL ORDER BY u.IssuedRow",
                                       true);
     for (; !rs->Eof(); rs->MoveNext()) {
         const QString document = rs->Value("DocumentID").text();
-        (rs->Value("Hash").text().isEmpty() ? unproven : waybills)
-            << QStringLiteral("«%1»%2: %3.")
-                   .arg(rs->Value("FilePath").text(),
-                        document.isEmpty() ? QString() : QStringLiteral(" (documento %1)").arg(document),
-                        rs->Value("Reason").text());
+        const int kind = !rs->Value("Kind").isNull()             ? int(rs->Value("Kind").toLong())
+                         : rs->Value("Hash").text().isEmpty() ? int(Finding::Unproven)
+                                                                : int(Finding::Differs);
+        listed[kind] << QStringLiteral("«%1»%2: %3.")
+                            .arg(rs->Value("FilePath").text(),
+                                 document.isEmpty() ? QString() : QStringLiteral(" (documento %1)").arg(document),
+                                 rs->Value("Reason").text());
+        note.rows << UnprovenNote::Finding{int32_t(rs->Value("IssuedRow").toLong()), rs->Value("Reason").text(),
+                                           rs->Value("Recorded").text()};
     }
     dl.Dispose(rs);
-    if (unproven.isEmpty() && waybills.isEmpty()) return QString();
-    dl.ExecuteNonQuery("UPDATE " + kUnprovenTable + " SET ShownOn=?, ShownBy=? WHERE ShownOn IS NULL",
-                       {Variant(DateToSql(corvane::CivilNow())), Variant(int32_t(engine.UserID()))});
-    tx.Commit();
+    if (note.rows.isEmpty()) return note;
+    const auto list = [&](Finding kind) { return listed.value(int(kind)).join(QLatin1Char('\n')); };
     QStringList parts;
-    if (!unproven.isEmpty())
+    if (listed.contains(int(Finding::Unproven)))
         parts << QStringLiteral("Al actualizarse la base de datos no se pudo comprobar que estos archivos sean el CFDI que "
                                 "se timbró o se registró (una versión anterior no guardaba la huella de su contenido, o se la dio sin "
                                 "comprobar todo lo que dicen):\n\n%1"
                                 "\n\nEl programa no los toma por esos CFDI: su impresión, «Ver archivo» y «Crear transporte "
                                 "desde XML» dicen que no se pueden comprobar.")
-                     .arg(unproven.join(QLatin1Char('\n')));
-    if (!waybills.isEmpty())
-        parts << QStringLiteral("Al actualizarse la base de datos se comparó cada CFDI timbrado o registrado con su archivo. "
-                                "Lo que guarda la base de datos de estos no es lo que dice su archivo, que sigue siendo su "
-                                "CFDI:\n\n%1")
-                     .arg(waybills.join(QLatin1Char('\n')));
-    return parts.join(QStringLiteral("\n\n")) +
-           QStringLiteral("\n\nLa lista queda en la tabla engStampUnproven y este aviso no se repetirá.");
+                     .arg(list(Finding::Unproven));
+    const QString compared = QStringLiteral("Al actualizarse la base de datos se comparó cada CFDI timbrado o registrado con su "
+                                            "archivo. ");
+    if (listed.contains(int(Finding::Changed)))
+        parts << compared +
+                     QStringLiteral("Estos archivos ya no son el CFDI que se timbró o se registró (se cambiaron después, o no "
+                                    "se pueden leer):\n\n%1"
+                                    "\n\nEl programa no los toma por esos CFDI: su impresión, «Ver archivo» y «Crear "
+                                    "transporte desde XML» dicen por qué.")
+                         .arg(list(Finding::Changed));
+    if (listed.contains(int(Finding::Differs)))
+        parts << (listed.contains(int(Finding::Changed)) ? QString() : compared) +
+                     QStringLiteral("Lo que guarda la base de datos de estos no es lo que dice su archivo, que sigue siendo su "
+                                    "CFDI:\n\n%1")
+                         .arg(list(Finding::Differs));
+    note.text = parts.join(QStringLiteral("\n\n")) +
+                QStringLiteral("\n\nLa lista queda en la tabla engStampUnproven y este aviso no se repetirá.");
+    return note;
+}
+
+void MarkTold(CorvaneLib& engine, const UnprovenNote& note) {
+    if (note.rows.isEmpty()) return;
+    DataLayer& dl = *engine.dataLayer();
+    const Variant now(DateToSql(corvane::CivilNow())), by(int32_t(engine.UserID()));
+    TransactionScope tx(dl);
+    for (const UnprovenNote::Finding& f : note.rows)
+        dl.ExecuteNonQuery("UPDATE " + kUnprovenTable +
+                               " SET ShownOn=?, ShownBy=? WHERE IssuedRow=? AND ShownOn IS NULL AND IFNULL(Reason, '')=? AND "
+                               "CAST(IFNULL(RecordedOn, '') AS TEXT)=?",
+                           {now, by, Variant(f.row), Variant(f.reason), Variant(f.recordedOn)});
+    tx.Commit();
+}
+
+QString UnprovenToTell(CorvaneLib& engine) {
+    const UnprovenNote note = UnprovenNoteOf(engine);
+    if (note.text.isEmpty()) return QString();
+    Boxes::MsgBox(note.text, vb::Information, QStringLiteral("CFDI emitidos"));
+    // Only now: a start that ends while the box is up tells it again.
+    MarkTold(engine, note);
+    return note.text;
+}
+
+void TellNotBrought(CorvaneLib& engine, const QString& cause) {
+    if (engine.GroupID() != 1) return;
+    Boxes::MsgBox(QStringLiteral("Al iniciar, el programa debía comparar cada CFDI timbrado o registrado con su archivo, "
+                                 "como lo pide la actualización de la base de datos, y no pudo hacerlo:\n\n%1\n\nLa "
+                                 "comparación queda pendiente: el programa la hará de nuevo al siguiente inicio.")
+                      .arg(InPlaceOfNothingSaved(cause, QStringLiteral("la comparación no terminó"))),
+                  vb::Exclamation, QStringLiteral("CFDI emitidos"));
 }
 
 }  // namespace corvane::IssuedCfdi

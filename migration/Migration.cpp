@@ -280,28 +280,23 @@ void MigrationRun::recordFailed(int32_t documentId, const QString& reason) {
     tx.Commit();
 }
 
-// The failed documents not told of yet with their present reason, marked told. Any user
-// is told: the clerk can mend what the reason names. Marked under the write lock, so two
-// sessions starting at once do not both tell it.
-QStringList MigrationRun::failedToTell() {
+// The failed documents not told of yet with their present reason, each with what marks it
+// told (its reason as read). Any user is told: the clerk can mend what the reason names.
+QStringList MigrationRun::failedToTell(Told& read) {
     QStringList lines;
     if (!dl().TableExists("docTransportMigracionFallido")) return lines;
-    corvane::TransactionScope tx(dl());
     corvane::RecordsetPtr rs = dl().GetRecordset(
         "SELECT DocumentID, Reason FROM docTransportMigracionFallido WHERE ShownOn IS NULL AND AddendaDefinicionID=? "
         "ORDER BY DocumentID",
         true, {Variant(model_)});
     for (; !rs->Eof(); rs->MoveNext()) {
         QString reason = rs->Value("Reason").text().trimmed();
+        read.failed.push_back({int32_t(rs->Value("DocumentID").toLong()), rs->Value("Reason").text()});
         if (!reason.endsWith('.')) reason += '.';
         lines << "No se migró el documento " + rs->Value("DocumentID").text() + " (sus datos de addenda «" + kModelName +
                      "»): " + reason;
     }
     dl().Dispose(rs);
-    dl().ExecuteNonQuery("UPDATE docTransportMigracionFallido SET ShownOn=" + now() +
-                             ", ShownBy=? WHERE ShownOn IS NULL AND AddendaDefinicionID=?",
-                         {Variant(int32_t(engine_.UserID())), Variant(model_)});
-    tx.Commit();
     return lines;
 }
 
@@ -316,33 +311,47 @@ void MigrationRun::recordSkipped(int32_t documentId, int32_t transportId) {
                          {doc, Variant(model_), other, doc});
 }
 
-// The skipped documents no administrator has been told of yet, marked told by this one.
-// Only an administrator can act on them (delete the waybill made otherwise), so a clerk is
-// not told at all; and each is told once, not at every start. Marked under the write lock:
-// two administrators starting at once do not both get the same document.
-QStringList MigrationRun::skippedToTell() {
+// The skipped documents no administrator has been told of yet (a document is told once, whichever
+// waybill stands in its way). Only an administrator can act on them (delete the waybill made
+// otherwise), so a clerk is not told at all; and each is told once, not at every start.
+QStringList MigrationRun::skippedToTell(Told& read) {
     QStringList lines;
     if (engine_.GroupID() != 1) return lines;
-    corvane::TransactionScope tx(dl());
     corvane::RecordsetPtr rs = dl().GetRecordset(
         "SELECT DocumentID, TransportID FROM docTransportMigracionOmitido WHERE ShownOn IS NULL AND "
         "AddendaDefinicionID=? ORDER BY DocumentID",
         true, {Variant(model_)});
-    for (; !rs->Eof(); rs->MoveNext())
+    for (; !rs->Eof(); rs->MoveNext()) {
+        read.skipped.push_back(int32_t(rs->Value("DocumentID").toLong()));
         lines << "El documento " + rs->Value("DocumentID").text() + " ya tiene el transporte " +
                      rs->Value("TransportID").text() + ", que no creó la migración: no se migró, para no duplicarlo.";
+    }
     dl().Dispose(rs);
-    dl().ExecuteNonQuery("UPDATE docTransportMigracionOmitido SET ShownOn=" + now() +
-                             ", ShownBy=? WHERE ShownOn IS NULL AND AddendaDefinicionID=?",
-                         {Variant(int32_t(engine_.UserID())), Variant(model_)});
-    tx.Commit();
     return lines;
 }
 
-// One box at the end names every document that failed and every skipped one not told yet.
+// Marks told what the box that was closed said: the rows as they were read, not one listed or
+// given another reason meanwhile, which the next box tells.
+void MigrationRun::markTold(const Told& read) {
+    const Variant by(int32_t(engine_.UserID()));
+    corvane::TransactionScope tx(dl());
+    for (const auto& [document, reason] : read.failed)
+        dl().ExecuteNonQuery("UPDATE docTransportMigracionFallido SET ShownOn=" + now() +
+                                 ", ShownBy=? WHERE ShownOn IS NULL AND DocumentID=? AND IFNULL(Reason, '')=?",
+                             {by, Variant(document), Variant(reason)});
+    for (const int32_t document : read.skipped)
+        dl().ExecuteNonQuery("UPDATE docTransportMigracionOmitido SET ShownOn=" + now() +
+                                 ", ShownBy=? WHERE ShownOn IS NULL AND DocumentID=?",
+                             {by, Variant(document)});
+    tx.Commit();
+}
+
+// One box at the end names every document that failed and every skipped one not told yet,
+// marked told once the box is closed: a start ended while it is on screen tells it again.
 void MigrationRun::reportPending() {
     QStringList parts;
-    const QStringList failed = failedToTell();
+    Told read;
+    const QStringList failed = failedToTell(read);
     if (!failed.isEmpty())
         parts << failed.join("\n") +
                      "\n\nSus datos de addenda se conservan y cada inicio del programa intenta migrarlos de nuevo, sin "
@@ -350,7 +359,7 @@ void MigrationRun::reportPending() {
                      "propia (una empresa, un contacto, un vehículo, un producto o el documento) se corrige en esa "
                      "ventana, y el documento se migrará al siguiente inicio; la lista de documentos no migrados está en "
                      "la tabla docTransportMigracionFallido.";
-    const QStringList skipped = skippedToTell();
+    const QStringList skipped = skippedToTell(read);
     if (!skipped.isEmpty())
         parts << skipped.join("\n") +
                      "\n\nQuedan en la lista de documentos omitidos por la migración (tabla "
@@ -359,6 +368,7 @@ void MigrationRun::reportPending() {
                      "no hace falta nada: sus datos de addenda se conservan sin usarse.";
     if (parts.isEmpty()) return;
     corvane::Boxes::MsgBox(parts.join("\n\n"), corvane::vb::Information, kTitle);
+    markTold(read);
 }
 
 void MigrationRun::retireModel() {

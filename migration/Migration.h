@@ -20,6 +20,7 @@
 // of (an administrator is told each once; a clerk, who cannot act on them, is not). The
 // model stays active until every document has migrated.
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -93,8 +94,14 @@ private:
     // Whether a refused value's field (as StoredValues names it) is a value of the addenda.
     bool addendaField(const QString& field) const;
     void recordFailed(int32_t documentId, const QString& reason);
-    QStringList failedToTell();
-    QStringList skippedToTell();
+    // What a box of the failed and skipped documents read: each row as it was read.
+    struct Told {
+        QList<QPair<int32_t, QString>> failed;   // document, reason
+        QList<int32_t> skipped;                  // document
+    };
+    QStringList failedToTell(Told& read);
+    QStringList skippedToTell(Told& read);
+    void markTold(const Told& read);
     void reportPending();
     void fill(clsCartaPorte& doc);
     void markDeleted(int32_t documentId, int32_t transportId);

@@ -73,11 +73,11 @@ QMap<QString, QString> StatedAttributes(const XmlNodePtr& node) {
     return out;
 }
 
-QString StatedDifference(const XmlNodePtr& file, const XmlNodePtr& stamped, const QString& where, bool secondOnly) {
-    if (file->namespaceURI() != stamped->namespaceURI() || file->baseName() != stamped->baseName())
-        return QStringLiteral("en %1 el archivo tiene un elemento %2 donde se timbró %3")
-            .arg(where, file->baseName(), stamped->baseName());
-    const QMap<QString, QString> a = StatedAttributes(file), b = StatedAttributes(stamped);
+QString StatedDifference(const XmlNodePtr& now, const XmlNodePtr& stamped, const QString& where, bool secondOnly) {
+    if (now->namespaceURI() != stamped->namespaceURI() || now->baseName() != stamped->baseName())
+        return QStringLiteral("en %1 tiene un elemento %2 donde se timbró %3")
+            .arg(where, now->baseName(), stamped->baseName());
+    const QMap<QString, QString> a = StatedAttributes(now), b = StatedAttributes(stamped);
     QStringList names = b.keys();
     if (!secondOnly) names += a.keys();
     names.removeDuplicates();
@@ -85,7 +85,7 @@ QString StatedDifference(const XmlNodePtr& file, const XmlNodePtr& stamped, cons
         if (a.contains(name) != b.contains(name) || a.value(name) != b.value(name))
             return QStringLiteral("en %1 su atributo %2 dice %3 y lo que se timbró dice %4")
                 .arg(where, name, QuotedOrNothing(a.value(name), a.contains(name)), QuotedOrNothing(b.value(name), b.contains(name)));
-    const QList<XmlNodePtr> fc = ChildElements(file), sc = ChildElements(stamped);
+    const QList<XmlNodePtr> fc = ChildElements(now), sc = ChildElements(stamped);
     if (secondOnly) {
         // Each element stamped has its counterpart of the same name and rank among its kind.
         QHash<QString, QList<XmlNodePtr>> byName;
@@ -115,7 +115,7 @@ QString StatedDifference(const XmlNodePtr& file, const XmlNodePtr& stamped, cons
 QString ComplementDifference(const QByteArray& first, const QByteArray& second, bool secondOnly) {
     XmlDocumentPtr a, b;
     const XmlNodePtr x = cartaPorteOf(first, &a), y = cartaPorteOf(second, &b);
-    if (!x) return QStringLiteral("el complemento del archivo no se puede leer");
+    if (!x) return QStringLiteral("el complemento que se compara con lo que se timbró no se puede leer");
     if (!y) return QStringLiteral("el complemento que se timbró no se puede leer");
     return StatedDifference(x, y, QStringLiteral("CartaPorte"), secondOnly);
 }

@@ -35,8 +35,9 @@ PLATFORM_EXPORT QMap<QString, QString> StatedAttributes(const XmlNodePtr& node);
 // attribute by attribute, the values read as the SAT reads them (blanks at their ends and in runs
 // are no part of them) and the namespaces' declarations and schema locations left aside (no part
 // of what a CFDI states): "en CartaPorte/Mercancias 1/Mercancia 2 su atributo Cantidad dice «2» y
-// lo que se timbró dice «3»". `where` names the elements; `first` is what the file states and
-// `second` what was stamped. Empty when they state the same.
+// lo que se timbró dice «3»". `where` names the elements; `first` is what says it now (a file
+// nothing proves yet, the rows of a stamp) and `second` what was stamped, never the other way
+// round: every value is named for what it is. Empty when they state the same.
 // With `secondOnly`, only what `second` states is asked of `first` (what a later writer states
 // besides is no difference).
 PLATFORM_EXPORT QString StatedDifference(const XmlNodePtr& first, const XmlNodePtr& second, const QString& where,

@@ -310,6 +310,26 @@ TEST_F(MigrationRunTest, AWaybillMadeOtherwiseIsListedToldOnceToAnAdministratorA
     EXPECT_EQ(count("docTransportMigracionOmitido"), 0);
 }
 
+// What the migration tells of a skipped document is marked told only once its box is closed: an
+// administrator's start ended while the box is on screen tells it again at the next start.
+TEST_F(MigrationRunTest, ASkippedDocumentIsToldAgainUntilItsBoxIsClosed) {
+    exec("INSERT INTO docTransport (DocumentID, TransportDescription) VALUES (?, 'a mano')", {Variant(inv2)});
+    const QString said = "El documento " + QString::number(inv2) + " ya tiene el transporte";
+    struct Killed {};
+    corvane::Boxes::SetObserver([](const corvane::ShownBox&) { throw Killed(); });
+    EXPECT_THROW(run(), Killed);
+    corvane::Boxes::SetObserver({});
+    EXPECT_EQ(count("docTransportMigracionOmitido", "ShownOn IS NULL"), 1);
+    for (int told : {1, 0}) {
+        SCOPED_TRACE(told);
+        corvane::Boxes::Reset();
+        run();
+        EXPECT_EQ(corvane::Boxes::Shown().size(), told) << boxTitles().join(", ").toStdString();
+        if (told) EXPECT_TRUE(corvane::Boxes::Last().text.startsWith(said)) << corvane::Boxes::Last().text.toStdString();
+    }
+    EXPECT_EQ(count("docTransportMigracionOmitido", "ShownOn IS NULL"), 0);
+}
+
 // The host starts as a clerk starts it, twice, on the older installation's database: the
 // first start makes the waybills and its list shows them; the second finds nothing to do.
 TEST_F(MigrationRunTest, EveryHostStartRunsTheMigrationAndASecondStartMakesNothingTwice) {

@@ -638,8 +638,9 @@ void toLastRelease(corvane::DataLayer& dl, const QList<int32_t>& weak) {
 // steps it has: each own stamp by all the database keeps of what was stamped. A file edited before
 // that release's weaker proof gave it its hash (its goods, plate and licence) loses the hash and is
 // named, and no reader takes it for the stamp; a stamp whose rows another program changed since
-// (its goods, plate, licence, concept, receptor or a location) keeps the hash its stamp wrote and
-// is named with what changed; one as stamped is named by none. The next start does nothing more.
+// (its goods, plate, licence, a concept's description or amount, receptor or a location) keeps the
+// hash its stamp wrote and is named with what changed, what the rows say first and then what was
+// stamped; one as stamped is named by none. The next start does nothing more.
 TEST_F(IssuedFiles, TheLastReleasesStampsAreProvedAgainByAllTheyState) {
     const auto waybillOf = [](corvane::DataLayer& dl, int32_t doc) {
         return Variant(int32_t(dl.ExecuteScalar("SELECT TransportID FROM docTransport WHERE DocumentID=?", {Variant(doc)}).toLong()));
@@ -679,7 +680,13 @@ TEST_F(IssuedFiles, TheLastReleasesStampsAreProvedAgainByAllTheyState) {
          [](corvane::DataLayer& dl, int32_t doc) {
              dl.ExecuteNonQuery("UPDATE docDocumentItem SET Description='Flete Saltillo' WHERE DocumentID=?", {Variant(doc)});
          },
-         "sus conceptos no son las líneas de su documento"},
+         "las líneas de su documento ya no son los conceptos que se timbraron: en Conceptos/Concepto 1 su atributo "
+         "Descripcion dice «Flete Saltillo» y lo que se timbró dice «Flete Querétaro»"},
+        {"a concept's amount changed", false, {},
+         [](corvane::DataLayer& dl, int32_t doc) {
+             dl.ExecuteNonQuery("UPDATE docDocumentItem SET UnitPrice=UnitPrice*2 WHERE DocumentID=?", {Variant(doc)});
+         },
+         "las líneas de su documento dan a su atributo SubTotal «2000.00» y lo que se timbró dice «1000.00»"},
         {"its receptor changed", false, {},
          [](corvane::DataLayer& dl, int32_t doc) {
              dl.ExecuteNonQuery("UPDATE docDocumentCFDiSAT SET NombreReceptor='Otro Cliente' WHERE DocumentID=?", {Variant(doc)});
