@@ -237,6 +237,39 @@ void ucDomicilio::SetBusinessEntityID(int32_t id) {
     businessEntityId_ = id;
 }
 
+void ucDomicilio::ChangeBusinessEntity(int32_t id, const QString& recordName) {
+    if (id == businessEntityId_) return;
+    std::optional<clsDomicilio> shown;
+    if (const auto a = businessEntityId_ > 0 || contactId_ > 0 ? Selected() : nullptr; a && !a->IsDeleted()) {
+        for (const AddressDetailColumn& c : AddressDetailTextColumns())
+            if (TypedAddressColumn(c) && !(a.get()->*c.field).trimmed().isEmpty()) shown = *a;
+        // What was typed in it follows the record: not dropped unsaid with the former owner's set.
+        if (shown) loadedTexts_.insert(a->AddressDetailID, AddressTexts(*a));
+    }
+    const int32_t formerCountry = countryId_;
+    SetAddressDetailID(0);
+    SetBusinessEntityID(id);
+    Load();
+    if (DocBloqueado || id <= 0) return;
+    AddOwnAddress(recordName);
+    if (!shown) return;
+    const int32_t country = shown->CountryID > 0 ? shown->CountryID : formerCountry;
+    if (country > 0 && countryId_ > 0 && country != countryId_) {
+        corvane::DataLayer& dl = context_.Data();
+        const auto name = [&dl](int32_t c) {
+            return dl.Dlookup("CountryName", "engRefCountry", "CountryID=?", {Variant(c)}).text();
+        };
+        const QString owner = dl.Dlookup("OfficialName", "orgBusinessEntity", "BusinessEntityID=?", {Variant(id)}).text();
+        const int answer = corvane::Boxes::MsgBox(
+            QString::fromUtf8("La dirección que se mostraba está en %1 y «%2» es de %3. ¿Desea copiarla como la "
+                              "dirección de la ubicación? Con «No» la dirección queda vacía, para escribirla.")
+                .arg(name(country), owner.trimmed(), name(countryId_)),
+            corvane::vb::YesNo | corvane::vb::Question, "Domicilio");
+        if (answer != corvane::vb::Yes) return;
+    }
+    TakeTypedAddress(*shown);
+}
+
 void ucDomicilio::SetContactID(int32_t id) {
     if (id == contactId_) return;
     DropForAnotherOwner();

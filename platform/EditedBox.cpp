@@ -1,0 +1,108 @@
+#include "EditedBox.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+
+namespace corvane {
+
+namespace {
+
+// Set by RefuseLeaving while a leave runs.
+bool refused = false;
+
+// The text box that holds what is typed into box (its own, a list's or a spin box's).
+QLineEdit* typingOf(QWidget* box) {
+    if (auto* edit = qobject_cast<QLineEdit*>(box)) return edit;
+    if (auto* list = qobject_cast<QComboBox*>(box)) return list->isEditable() ? list->lineEdit() : nullptr;
+    if (qobject_cast<QAbstractSpinBox*>(box)) return box->findChild<QLineEdit*>();
+    return nullptr;
+}
+
+// The box the clerk types into: a list's or a spin box's text box is theirs.
+QWidget* boxOf(QWidget* focus) {
+    if (!focus) return nullptr;
+    if (auto* edit = qobject_cast<QLineEdit*>(focus); edit && focus->parentWidget()) {
+        QWidget* parent = focus->parentWidget();
+        if (auto* list = qobject_cast<QComboBox*>(parent); list && list->lineEdit() == edit) return list;
+        if (qobject_cast<QAbstractSpinBox*>(parent)) return parent;
+    }
+    return focus;
+}
+
+class LeaveFirst : public QObject {
+public:
+    explicit LeaveFirst(QAbstractButton* button) : QObject(button), button_(button) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched != button_) return false;
+        bool runs = false;
+        if (e->type() == QEvent::MouseButtonRelease)
+            runs = static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton && button_->isDown() &&
+                   button_->rect().contains(static_cast<QMouseEvent*>(e)->position().toPoint());
+        else if (e->type() == QEvent::Shortcut)
+            runs = true;
+        if (!runs || TakeEditedBox(button_->window())) return false;
+        // Refused: the click goes nowhere, and the box keeps the focus the leave left it.
+        button_->setDown(false);
+        return true;
+    }
+
+private:
+    QAbstractButton* button_;
+};
+
+}  // namespace
+
+QWidget* EditedBox(QWidget* root) {
+    if (!root) return nullptr;
+    QWidget* window = root->window();
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->window() != window) focus = window->focusWidget();
+    QWidget* box = boxOf(focus);
+    if (!box || (box != root && !root->isAncestorOf(box))) return nullptr;
+    for (QWidget* up = box->parentWidget(); up; up = up->parentWidget())
+        if (qobject_cast<QAbstractItemView*>(up)) return nullptr;
+    QLineEdit* typing = typingOf(box);
+    if (!typing || !box->isEnabled() || typing->isReadOnly()) return nullptr;
+    return typing->isModified() ? box : nullptr;
+}
+
+bool TakeEditedBox(QWidget* root) {
+    QPointer<QWidget> box = EditedBox(root);
+    if (!box) return true;
+    const bool focused = QApplication::focusWidget() == box || QApplication::focusWidget() == typingOf(box);
+    const bool outer = refused;
+    refused = false;
+    {
+        QFocusEvent leaving(QEvent::FocusOut, Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(box, &leaving);
+    }
+    const bool refusal = refused;
+    refused = outer;
+    if (!box) return !refusal;
+    if (QLineEdit* typing = typingOf(box)) typing->setModified(refusal);
+    // Still the box being edited: it shows the focus again, as it never left.
+    if (focused && QApplication::focusWidget() == box) {
+        QFocusEvent back(QEvent::FocusIn, Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(box, &back);
+    }
+    return !refusal;
+}
+
+void RefuseLeaving(QWidget*) { refused = true; }
+
+void TakesEditedBoxFirst(QAbstractButton* button) {
+    if (!button) return;
+    button->setFocusPolicy(Qt::TabFocus);
+    button->installEventFilter(new LeaveFirst(button));
+}
+
+}  // namespace corvane
