@@ -78,7 +78,9 @@ QWidget* EditedBox(QWidget* root) {
 bool TakeEditedBox(QWidget* root) {
     QPointer<QWidget> box = EditedBox(root);
     if (!box) return true;
-    const bool focused = QApplication::focusWidget() == box || QApplication::focusWidget() == typingOf(box);
+    // The widget that holds the focus: the box, or a list's own text box.
+    QPointer<QWidget> focused = QApplication::focusWidget();
+    if (focused != box && focused != typingOf(box)) focused = nullptr;
     const bool outer = refused;
     refused = false;
     {
@@ -90,7 +92,7 @@ bool TakeEditedBox(QWidget* root) {
     if (!box) return !refusal;
     if (QLineEdit* typing = typingOf(box)) typing->setModified(refusal);
     // Still the box being edited: it shows the focus again, as it never left.
-    if (focused && QApplication::focusWidget() == box) {
+    if (focused && QApplication::focusWidget() == focused) {
         QFocusEvent back(QEvent::FocusIn, Qt::OtherFocusReason);
         QCoreApplication::sendEvent(box, &back);
     }
