@@ -244,3 +244,28 @@ TEST_F(TypedNotLeft, AnotherCompanyTypedKeepsTheAddressTheEditorShowed) {
         flush();
     }
 }
+
+// A new location: "Estado" typed and left for "Municipio", a municipality the list lacks
+// typed there and not left, then "Guardar": the warning, and the location stored with both.
+TEST_F(TypedNotLeft, ANewLocationKeepsTheMunicipalityTypedLast) {
+    estrava::frmMain* w = open();
+    estrava::ucGeneral* g = w->ucGeneral;
+    g->txtName->setText("Bodega Nueva");
+    g->LoadBusinessEntities(5);
+    choose(g->cboTipoTransporte, 0);
+    transport::ucDomicilio* a = g->ucDomicilio;
+    type(w, a->cboEstado, "nuevo leon");
+    Boxes::Reset();
+    type(w, a->cboMunicipio, "Municipio Inventado");  // the state is left here
+    EXPECT_EQ(a->cboEstado->currentText(), QString::fromUtf8("Nuevo León"));
+    Boxes::ScriptAnswer(corvane::vb::OK);
+    save(w, a->cboMunicipio, Path::QuickAccess);
+    ASSERT_GT(w->ID, 0) << Boxes::Last().text.toStdString();
+    ASSERT_EQ(Boxes::Shown().size(), 1);
+    EXPECT_TRUE(Boxes::Last().text.contains(QString::fromUtf8("«Municipio Inventado»")));
+    EXPECT_EQ(address("StateProvince", w->ID), QString::fromUtf8("Nuevo León"));
+    EXPECT_EQ(address("Municipality", w->ID), "Municipio Inventado");
+    EXPECT_EQ(a->cboMunicipio->currentText(), "Municipio Inventado");
+    EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Ubicación - Bodega Nueva"));
+    delete w;
+}
