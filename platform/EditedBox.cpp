@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QVariant>
 
 namespace corvane {
 
@@ -16,6 +17,11 @@ namespace {
 
 // Set by RefuseLeaving while a leave runs.
 bool refused = false;
+
+// The text a box showed when it took the focus, or when a save last took it: typed over
+// since, it is edited. (A list's completion sets the text it completes, which clears the
+// text box's own modified mark, so that mark alone misses a name typed into a list.)
+constexpr char kTextAtFocus[] = "corvaneTextAtFocus";
 
 // The text box that holds what is typed into box (its own, a list's or a spin box's).
 QLineEdit* typingOf(QWidget* box) {
@@ -35,6 +41,22 @@ QWidget* boxOf(QWidget* focus) {
     }
     return focus;
 }
+
+// Notes the text of every box that takes the focus, for the whole program.
+class FocusNotes : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::FocusIn && watched->isWidgetType())
+            if (QWidget* box = boxOf(static_cast<QWidget*>(watched)))
+                if (QLineEdit* typing = typingOf(box)) box->setProperty(kTextAtFocus, typing->text());
+        return false;
+    }
+};
+
+void installFocusNotes() {
+    if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(new FocusNotes);
+}
+Q_COREAPP_STARTUP_FUNCTION(installFocusNotes)
 
 class LeaveFirst : public QObject {
 public:
@@ -72,7 +94,9 @@ QWidget* EditedBox(QWidget* root) {
         if (qobject_cast<QAbstractItemView*>(up)) return nullptr;
     QLineEdit* typing = typingOf(box);
     if (!typing || !box->isEnabled() || typing->isReadOnly()) return nullptr;
-    return typing->isModified() ? box : nullptr;
+    const QVariant atFocus = box->property(kTextAtFocus);
+    const bool typed = typing->isModified() || (atFocus.isValid() && atFocus.toString() != typing->text());
+    return typed ? box : nullptr;
 }
 
 bool TakeEditedBox(QWidget* root) {
@@ -90,11 +114,21 @@ bool TakeEditedBox(QWidget* root) {
     const bool refusal = refused;
     refused = outer;
     if (!box) return !refusal;
-    if (QLineEdit* typing = typingOf(box)) typing->setModified(refusal);
+    const QVariant atFocus = box->property(kTextAtFocus);
     // Still the box being edited: it shows the focus again, as it never left.
     if (focused && QApplication::focusWidget() == focused) {
         QFocusEvent back(QEvent::FocusIn, Qt::OtherFocusReason);
         QCoreApplication::sendEvent(box, &back);
+    }
+    if (!box) return !refusal;
+    QLineEdit* typing = typingOf(box);
+    if (!refusal && typing) {
+        // Taken: what it shows now is no typing of the clerk's.
+        typing->setModified(false);
+        box->setProperty(kTextAtFocus, typing->text());
+    } else {
+        // Refused: a text it still shows is still the clerk's, for the next save to ask again.
+        box->setProperty(kTextAtFocus, atFocus);
     }
     return !refusal;
 }

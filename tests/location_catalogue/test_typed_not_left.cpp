@@ -64,7 +64,8 @@ protected:
         QLineEdit* edit = qobject_cast<QLineEdit*>(box);
         if (auto* list = qobject_cast<QComboBox*>(box)) edit = list->lineEdit();
         edit->selectAll();
-        edit->insert(text);
+        // Key by key, as the clerk types: a list completes what it holds as it is typed.
+        QTest::keyClicks(box, text);
     }
 
     static QAbstractButton* groupSave(estrava::frmMain* w) {
