@@ -42,6 +42,22 @@ QWidget* boxOf(QWidget* focus) {
     return focus;
 }
 
+// While a save runs a box's leave, the box keeps the focus: a box the leave shows takes the
+// window's activation, and that focus going and coming back is no leave of the box (its
+// handler would run again, inside the first, and say the same twice).
+class QuietFocus : public QObject {
+public:
+    explicit QuietFocus(QEvent* own) : own_(own) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        return (e->type() == QEvent::FocusOut || e->type() == QEvent::FocusIn) && e != own_;
+    }
+
+private:
+    QEvent* own_;
+};
+
 // Notes the text of every box that takes the focus, for the whole program.
 class FocusNotes : public QObject {
 protected:
@@ -109,7 +125,13 @@ bool TakeEditedBox(QWidget* root) {
     refused = false;
     {
         QFocusEvent leaving(QEvent::FocusOut, Qt::OtherFocusReason);
+        QuietFocus quiet(&leaving);
+        QPointer<QLineEdit> typing = typingOf(box);
+        box->installEventFilter(&quiet);
+        if (typing && typing != box) typing->installEventFilter(&quiet);
         QCoreApplication::sendEvent(box, &leaving);
+        if (box) box->removeEventFilter(&quiet);
+        if (typing) typing->removeEventFilter(&quiet);
     }
     const bool refusal = refused;
     refused = outer;

@@ -3,6 +3,7 @@
 // goes through the box's leave before every save path, the quick-access "Guardar", Alt+G,
 // the group's "Guardar", Ctrl+Enter and closing the window with "Sí".
 #include <QAbstractButton>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPointer>
@@ -33,6 +34,23 @@ const char* name(Path p) {
 
 class TypedNotLeft : public EstravaTest {
 protected:
+    ~TypedNotLeft() override { Boxes::SetObserver(nullptr); }
+    // A box on screen takes the window's activation from the box that has the focus, and
+    // gives it back when answered, as a real dialog does.
+    static void boxesTakeTheFocusAsOnScreen() {
+        Boxes::SetObserver([](const corvane::ShownBox&) {
+            static bool away = false;
+            QWidget* focus = QApplication::focusWidget();
+            if (away || !focus) return;
+            away = true;
+            QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+            QCoreApplication::sendEvent(focus, &out);
+            QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+            QCoreApplication::sendEvent(focus, &in);
+            away = false;
+        });
+    }
+
     TypedNotLeft() {
         exec("INSERT INTO engRefCountryAddress (CountryID, State, StateCode, Municipality, MunicipalityCode) VALUES "
              "(412, 'Nuevo León', 'NLE', 'Monterrey', '039'), (412, 'Jalisco', 'JAL', 'Guadalajara', '039')");
@@ -140,6 +158,7 @@ TEST_F(TypedNotLeft, EveryBoxIsTakenOrRefusedByEverySavePath) {
         {"Remitente sin empresa", [](G* g) -> QWidget* { return g->cboTipoFigura; }, "Nadie Inventado", "cEstrava",
          "BusinessEntityID", "", 1, "Esta empresa no existe", {corvane::vb::No}},
     };
+    boxesTakeTheFocusAsOnScreen();
     for (const Path path : {Path::QuickAccess, Path::AltG, Path::GroupButton, Path::CtrlEnter, Path::CloseYes})
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(name(path)) + " / " + c.what);
