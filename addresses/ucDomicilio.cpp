@@ -574,9 +574,10 @@ void ucDomicilio::ShowDomicilio() {
 }
 
 void ucDomicilio::ShowCodeHint(EditorCombo* box, const QString& code) {
+    // "0" is the code of no place (an emptied one): no key of the SAT to show.
+    const QString key = code.trimmed();
     if (QLineEdit* edit = box->lineEdit())
-        edit->setPlaceholderText(code.trimmed().isEmpty() ? QString()
-                                                          : code.trimmed() + QString::fromUtf8(" (clave del SAT)"));
+        edit->setPlaceholderText(key.isEmpty() || key == "0" ? QString() : key + QString::fromUtf8(" (clave del SAT)"));
 }
 
 // The boxes show the address as held; the marks follow what they show.
