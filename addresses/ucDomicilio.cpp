@@ -266,6 +266,17 @@ void ucDomicilio::ChangeBusinessEntity(int32_t id, const QString& recordName) {
                 .arg(name(country), owner.trimmed(), name(countryId_)),
             corvane::vb::YesNo | corvane::vb::Question, "Domicilio");
         if (answer != corvane::vb::Yes) return;
+        TakeTypedAddress(*shown);
+        // Copied, it is still the place it was, in its own country.
+        if (const auto a = Selected()) {
+            a->CountryID = country;
+            a->CountryCode = CountryCodeOf(dl, country);
+            a->Pais = name(country);
+            countryId_ = country;
+            txtCountryName->setText(a->Pais);
+            ShowDomicilio();
+        }
+        return;
     }
     TakeTypedAddress(*shown);
 }

@@ -289,3 +289,29 @@ TEST_F(TypedNotLeft, ANewLocationKeepsTheMunicipalityTypedLast) {
     EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Ubicación - Bodega Nueva"));
     delete w;
 }
+
+// A company of another country chosen for the location: the clerk is asked; "Sí" copies the
+// address the editor showed, in its own country, as the new company's address of the location.
+TEST_F(TypedNotLeft, ACompanyOfAnotherCountryAsksWhetherTheAddressFollows) {
+    const int32_t id = ownLocation();
+    const int32_t former = column("AddressDetailID", id).toLong();
+    estrava::frmMain* w = open(id);
+    Boxes::Reset();
+    Boxes::ScriptAnswer(corvane::vb::Yes);
+    chooseData(w->ucGeneral->cboTipoFigura, 6);  // Freight Inc, of the United States
+    ASSERT_EQ(Boxes::Shown().size(), 1);
+    EXPECT_TRUE(Boxes::Last().text.contains(QString::fromUtf8("está en México y «Freight Inc» es de Estados Unidos")))
+        << Boxes::Last().text.toStdString();
+    EXPECT_EQ(w->ucGeneral->ucDomicilio->txtCalle->text(), "Av. Uno");
+    EXPECT_EQ(w->ucGeneral->ucDomicilio->txtCountryName->text(), QString::fromUtf8("México"));
+    ASSERT_TRUE(engine.Save(w)) << Boxes::Last().text.toStdString();
+    const int32_t now = column("AddressDetailID", id).toLong();
+    EXPECT_EQ(column("BusinessEntityID", id).toLong(), 6);
+    EXPECT_NE(now, former);
+    for (const char* c : {"Street", "City", "StateProvince", "Municipality"})
+        EXPECT_EQ(address_(c, now), address_(c, former)) << c;
+    EXPECT_EQ(address_("CountryID", now), "412");
+    EXPECT_EQ(address_("CountryCode", now), "MEX");
+    EXPECT_EQ(count("orgAddress", "AddressDetailID=? AND BusinessEntityID=6", {Variant(now)}), 1);
+    delete w;
+}
