@@ -237,6 +237,50 @@ void ucDomicilio::SetBusinessEntityID(int32_t id) {
     businessEntityId_ = id;
 }
 
+void ucDomicilio::ChangeBusinessEntity(int32_t id, const QString& recordName) {
+    if (id == businessEntityId_) return;
+    std::optional<clsDomicilio> shown;
+    if (const auto a = businessEntityId_ > 0 || contactId_ > 0 ? Selected() : nullptr; a && !a->IsDeleted()) {
+        for (const AddressDetailColumn& c : AddressDetailTextColumns())
+            if (TypedAddressColumn(c) && !(a.get()->*c.field).trimmed().isEmpty()) shown = *a;
+        // What was typed in it follows the record: not dropped unsaid with the former owner's set.
+        if (shown) loadedTexts_.insert(a->AddressDetailID, AddressTexts(*a));
+    }
+    const int32_t formerCountry = countryId_;
+    SetAddressDetailID(0);
+    SetBusinessEntityID(id);
+    Load();
+    if (DocBloqueado || id <= 0) return;
+    AddOwnAddress(recordName);
+    if (!shown) return;
+    const int32_t country = shown->CountryID > 0 ? shown->CountryID : formerCountry;
+    if (country > 0 && countryId_ > 0 && country != countryId_) {
+        corvane::DataLayer& dl = context_.Data();
+        const auto name = [&dl](int32_t c) {
+            return dl.Dlookup("CountryName", "engRefCountry", "CountryID=?", {Variant(c)}).text();
+        };
+        const QString owner = dl.Dlookup("OfficialName", "orgBusinessEntity", "BusinessEntityID=?", {Variant(id)}).text();
+        const int answer = corvane::Boxes::MsgBox(
+            QString::fromUtf8("La dirección que se mostraba está en %1 y «%2» es de %3. ¿Desea copiarla como la "
+                              "dirección de la ubicación? Con «No» la dirección queda vacía, para escribirla.")
+                .arg(name(country), owner.trimmed(), name(countryId_)),
+            corvane::vb::YesNo | corvane::vb::Question, "Domicilio");
+        if (answer != corvane::vb::Yes) return;
+        TakeTypedAddress(*shown);
+        // Copied, it is still the place it was, in its own country.
+        if (const auto a = Selected()) {
+            a->CountryID = country;
+            a->CountryCode = CountryCodeOf(dl, country);
+            a->Pais = name(country);
+            countryId_ = country;
+            txtCountryName->setText(a->Pais);
+            ShowDomicilio();
+        }
+        return;
+    }
+    TakeTypedAddress(*shown);
+}
+
 void ucDomicilio::SetContactID(int32_t id) {
     if (id == contactId_) return;
     DropForAnotherOwner();
@@ -541,9 +585,10 @@ void ucDomicilio::ShowDomicilio() {
 }
 
 void ucDomicilio::ShowCodeHint(EditorCombo* box, const QString& code) {
+    // "0" is the code of no place (an emptied one): no key of the SAT to show.
+    const QString key = code.trimmed();
     if (QLineEdit* edit = box->lineEdit())
-        edit->setPlaceholderText(code.trimmed().isEmpty() ? QString()
-                                                          : code.trimmed() + QString::fromUtf8(" (clave del SAT)"));
+        edit->setPlaceholderText(key.isEmpty() || key == "0" ? QString() : key + QString::fromUtf8(" (clave del SAT)"));
 }
 
 // The boxes show the address as held; the marks follow what they show.

@@ -61,6 +61,13 @@ public:
     // location (its name, when it has one), selected and shown empty, so that what is typed
     // next never goes into one of the owner's stored addresses.
     void AddOwnAddress(const QString& locationName);
+    // Another business entity for the record whose address the editor shows (a location of
+    // the catalogue): the owner's addresses are read and the record gets a new address of its
+    // own, named after it, which takes what the editor showed (texts and codes), edits not yet
+    // saved included: the place stays the place shown, never an empty address nobody typed.
+    // Where the shown address is of another country than the new owner, the clerk is asked
+    // whether it is copied; "No" leaves the new address empty, to be typed.
+    void ChangeBusinessEntity(int32_t id, const QString& recordName);
     // Puts one stored address of the set back as the database holds it now (texts, country,
     // name and version), dropping what was typed over it, and shows it again when it is the
     // one shown; nothing of it is written by the next save. The rest of the set stays.

@@ -3,6 +3,7 @@
 // list, typed by its name or its SAT code, and brings its municipalities and localities
 // into their lists; the colonia and the postal code are typed.
 #include "BoxService.h"
+#include "EditedBox.h"
 #include "InputRules.h"
 #include "ucDomicilio.h"
 
@@ -65,6 +66,8 @@ void ucDomicilio::LeaveEstado() {
         const auto a = Selected();
         RefuseState(typed);
         cboEstado->SetText(a ? a->Estado : QString());
+        // A save that ran this leave stops: the clerk sees the state the address keeps.
+        corvane::RefuseLeaving(cboEstado);
         return;
     }
     if (i != cboEstado->currentIndex()) {

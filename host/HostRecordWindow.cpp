@@ -13,6 +13,7 @@
 #include <QPushButton>
 
 #include "BoxService.h"
+#include "EditedBox.h"
 #include "HostEngine.h"
 
 namespace corvane {
@@ -39,6 +40,8 @@ HostRecordWindow::Buttons HostRecordWindow::addButtons(QBoxLayout* layout, const
     if (!acceptText.isEmpty()) {
         buttons.accept = box->addButton(acceptText, QDialogButtonBox::AcceptRole);
         buttons.accept->setObjectName("cmdGuardar");
+        // Clicked, it runs the leave of the box being edited before it saves (Save does too).
+        TakesEditedBoxFirst(buttons.accept);
     }
     buttons.reject = box->addButton(rejectText, QDialogButtonBox::RejectRole);
     buttons.reject->setObjectName("cmdCancelar");
@@ -98,6 +101,8 @@ bool HostRecordWindow::unchangedSinceRead() const {
 }
 
 bool HostRecordWindow::Save() {
+    // What the box being edited shows is taken as leaving it would, or the save stops.
+    if (!TakeEditedBox(this)) return false;
     // Nothing typed or chosen since the record was read: nothing to write, nothing to check
     // (a stored value the checks would now refuse stays as it is), and the version stays,
     // so that another session's save of the record is not refused for nothing.

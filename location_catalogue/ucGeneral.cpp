@@ -11,6 +11,7 @@
 
 #include "AddressRows.h"
 #include "BoxService.h"
+#include "EditedBox.h"
 #include "EntitySearch.h"
 #include "EstravaModule.h"
 #include "InputRules.h"
@@ -380,19 +381,18 @@ bool ucGeneral::hasChosenEntry(const QComboBox* combo) {
 void ucGeneral::TipoFiguraChosen() {
     if (!dataLoaded_) return;
     const int32_t before = ucDomicilio->BusinessEntityID();
-    SetDomicilioBusinessEntity();
+    entity_ = cboTipoFigura->currentIndex() >= 0 ? cboTipoFigura->currentData().toInt() : 0;
     // The station belongs to the way, not to the sender or recipient: it stays.
     searchGuard_ = false;
     // The same entity chosen again keeps the address shown, and what was typed in it.
-    if (entity_ != before) {
-        // The editor drops (and says so) what was typed for the previous entity: nothing
-        // is written before the window's save.
-        ucDomicilio->SetAddressDetailID(0);
-        ucDomicilio->SetBusinessEntityID(entity_);
-        ucDomicilio->Load();
+    if (entity_ == before) {
+        SetDomicilioBusinessEntity();
+    } else {
         // The entity's stored addresses are its own or other locations': this location
-        // takes a new address unless the clerk picks one of them in the list.
-        if (!ucDomicilio->DocBloqueado) ucDomicilio->AddOwnAddress(txtName->text());
+        // takes a new address of the entity unless the clerk picks one of them in the list,
+        // and that new address is the place the editor showed, copied (the former entity's
+        // row stays its own). Nothing is written before the window's save.
+        ucDomicilio->ChangeBusinessEntity(entity_, txtName->text());
     }
     ShowHideEstacionControls();
 }
@@ -434,6 +434,9 @@ void ucGeneral::TipoFiguraLostFocus() {
             entity_ = 0;
             ucDomicilio->SetCountryID(0);
         }
+        // A name of no company is no company chosen: a save that ran this leave stops, and
+        // the clerk sees what the box holds now.
+        if (cboTipoFigura->currentIndex() < 0) corvane::RefuseLeaving(cboTipoFigura);
     }
     searchGuard_ = false;
 }

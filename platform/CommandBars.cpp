@@ -402,6 +402,10 @@ void CommandBars::rebuild() {
     // are narrow); a tab still wider than the window scrolls sideways.
     for (const QString& tab : tabNames()) {
         auto* scroll = new QScrollArea;
+        // A click on a command leaves the focus in the box being edited, as the quick-access
+        // bar does: the command runs that box's leave itself before it saves, and a leave that
+        // shows a box does not swallow the click.
+        scroll->setFocusPolicy(Qt::NoFocus);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include "BoxService.h"
+#include "EditedBox.h"
 #include "FileDialogs.h"
 #include "HostedWindow.h"
 #include "ModuleMain.h"
@@ -394,6 +395,10 @@ void CorvaneLib::TriggerNucleusForm(QWidget*, QWidget*) {}
 int CorvaneLib::exitform(QWidget* window) {
     auto* w = dynamic_cast<HostedWindow*>(window);
     bool changed = false;
+    // The box being edited is left first, as closing moves the focus out of it only after
+    // this question: what it takes is a change to ask about; a text it refuses keeps the
+    // window open, the box saying why.
+    if (!TakeEditedBox(window)) return 0;
     // What is typed in a grid and not yet committed counts as a change, and the save
     // that a "Sí" runs must store it; a typed cell the grid could not take is a change
     // not yet stored.

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "BoxService.h"
+#include "EditedBox.h"
 #include "InputRules.h"
 #include "TextSearch.h"
 
@@ -768,6 +769,9 @@ void UnboundGrid::startNewLine() {
 
 bool CommitGridEdits(QWidget* root) {
     if (!root) return true;
+    // The box being edited first, as leaving it would: a text typed there and not left is
+    // stored with the rest, or refused, and a save stops.
+    if (!TakeEditedBox(root)) return false;
     QList<UnboundGrid*> grids = root->findChildren<UnboundGrid*>();
     if (auto* self = qobject_cast<UnboundGrid*>(root)) grids.prepend(self);
     // The first refusal is enough to stop the save; the other grids keep their edits.

@@ -172,9 +172,10 @@ private:
     QString confirmText_, confirmTitle_;
 };
 
-// Commits the edit in progress of every grid inside root (root included): a typed cell
-// whose row was not left, or a typed new-record line. Run before a window is saved or
-// asked whether it changed, so that no typed value is lost or missed. False, after the
+// Commits the edits in progress inside root (root included): the box being edited, whose
+// leave runs as a move of the focus would (TakeEditedBox), then every grid's typed cell
+// whose row was not left, or typed new-record line. Run before a window is saved or asked
+// whether it changed, so that no typed value is lost or missed. False, after the box or the
 // grid showed why, when an edit could not be committed: a save must stop there.
 PLATFORM_EXPORT bool CommitGridEdits(QWidget* root);
 

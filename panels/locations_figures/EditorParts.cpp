@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "EditedBox.h"
 #include "ModuleEngine.h"
 #include "PanelHelpers.h"
 #include "Twips.h"
@@ -92,6 +93,8 @@ Footer footer(QWidget* parent, int y, int width, int height, int buttonsTop) {
     // Enter in a box of the dialog neither closes it nor opens another editor: no button of
     // the dialog is its default (a dialog shown makes its first such button the default).
     for (QPushButton* b : {ok, cancel}) b->setAutoDefault(false);
+    // "Aceptar" takes the box being edited first, as leaving it would, in one click.
+    corvane::TakesEditedBoxFirst(ok);
     return {frame, ok, cancel};
 }
 

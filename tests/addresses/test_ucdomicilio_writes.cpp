@@ -140,11 +140,12 @@ TEST_F(EditorWrites, AnEditorDestroyedWithTheFocusInAPlaceRunsNoHandler) {
 
 // A place stored by its SAT code alone (a workbook's colonia 0200, a municipality outside the
 // SAT's list) shows its code as the box's hint, the box left empty; the address is not
-// changed by it and a save writes nothing.
+// changed by it and a save writes nothing. The code "0" is no code: a place emptied has it,
+// and its box shows no hint.
 TEST_F(EditorWrites, APlaceStoredByItsCodeAloneShowsItsCode) {
     StoreAddress(7, 5, 0, "Fiscal", "Reforma", "64000");
     test::FixtureSql(db.dl(), "UPDATE orgAddressDetail SET City=NULL, CityCode='0200', MunicipalityCode='019', "
-                              "Municipality=NULL WHERE AddressDetailID=7");
+                              "Municipality=NULL, Region=NULL, ProvinceCode='0' WHERE AddressDetailID=7");
     const QString before = Row(7);
     auto uc = Open(5);
     ASSERT_EQ(uc->AddressDetailID(), 7);

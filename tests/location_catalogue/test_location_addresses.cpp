@@ -99,8 +99,9 @@ TEST_F(LocationAddresses, AnAddressShownAndLeftIsNotWritten) {
     delete w;
 }
 
-// An address typed for one Remitente is not written when another is chosen: the clerk is
-// told it is dropped, and the window closed with "No" leaves no row at all.
+// An address typed for one Remitente is not written when another is chosen: the new one
+// being of another country, the clerk is asked whether the address follows, "No" leaves it
+// empty, and the window closed with "No" leaves no row at all.
 TEST_F(LocationAddresses, SwitchingTheRemitenteWritesNothingAndNoLeavesNothing) {
     const QString before = companyRows();
     const int details = count("orgAddressDetail"), links = count("orgAddress");
@@ -110,12 +111,15 @@ TEST_F(LocationAddresses, SwitchingTheRemitenteWritesNothingAndNoLeavesNothing) 
     g->LoadBusinessEntities(5);
     g->ucDomicilio->txtCalle->setText("Calle Prueba 1");
     Boxes::Reset();
+    Boxes::ScriptAnswer(corvane::vb::No);  // the address is not copied to a company of another country
     chooseData(g->cboTipoFigura, 6);
     ASSERT_EQ(g->ucDomicilio->BusinessEntityID(), 6);
     EXPECT_EQ(count("orgAddressDetail"), details);
     EXPECT_EQ(count("orgAddress"), links);
     ASSERT_EQ(Boxes::Shown().size(), 1);
-    EXPECT_TRUE(Boxes::Last().text.contains(QString::fromUtf8("«Bodega Vallejo»"))) << Boxes::Last().text.toStdString();
+    EXPECT_TRUE(Boxes::Last().text.contains(QString::fromUtf8("«Freight Inc» es de Estados Unidos")))
+        << Boxes::Last().text.toStdString();
+    EXPECT_EQ(g->ucDomicilio->txtCalle->text(), "");
 
     Boxes::Reset();
     Boxes::ScriptAnswer(corvane::vb::No);  // "¿Desea guardar los cambios?"

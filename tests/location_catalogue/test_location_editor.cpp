@@ -486,8 +486,10 @@ TEST_F(EstravaTest, TheSearchAsksTheEntityModuleAndListsWhatItFound) {
     EXPECT_TRUE(Boxes::Shown().isEmpty());
     EXPECT_EQ(g->BusinessEntityID(), 5);
 
-    // For a stored location the list holds the found entity alone.
+    // For a stored location the list holds the found entity alone. Its address starts empty,
+    // in its country, when the clerk does not copy the one shown, of another country.
     FakeEntities::answer = 6;
+    Boxes::ScriptAnswer(corvane::vb::No);
     g->BuscarEmpresa();
     EXPECT_EQ(g->BusinessEntityID(), 6);
     EXPECT_EQ(g->cboTipoFigura->count(), 1);
