@@ -87,6 +87,15 @@ PLATFORM_EXPORT QList<Reference> Belongings();
 
 }  // namespace RowRules
 
+// Whether a text is blank: nothing but white space (every character QChar::isSpace calls one: a
+// tab, a line end, a vertical tab or form feed, a no-break space, an ideographic space...) and
+// the characters that show as nothing (a zero-width space or joiner, a byte order mark). A name so
+// names nobody: the windows, the plug-ins and the rules refuse a company or contact of one.
+PLATFORM_EXPORT bool IsBlankText(const QString& text);
+// The same predicate as SQL of an expression (NULL blank too), 1 or 0, of SQLite's own functions:
+// it holds for any program that writes the file.
+PLATFORM_EXPORT QString BlankTextSql(const QString& expression);
+
 // Whether the document has its CFDI: stamped by this database, or listed among the issued
 // CFDIs (one stamped elsewhere, registered from the company's folder). Either way what the
 // CFDI says is fixed. The windows, the commands and the rules all ask this one predicate.
