@@ -1662,6 +1662,8 @@ TEST_F(RowRules, TheCensusNamesEveryColumnThatNamesAnAddressRowUnderTheAddressTa
 // to, unless the census of references has it as a reference to another record or leaves it out
 // for its reason. Each names a column and a key the database has.
 TEST_F(RowRules, TheCensusOfBelongingsNamesEveryColumnThatNamesTheRowARowBelongsTo) {
+    // The waybill's extra fields, whose table the extra-fields window makes.
+    dl().ExecuteNonQuery("CREATE TABLE docTransportExt ([IDExtra] int NOT NULL)");
     const QList<corvane::RowRules::Reference> belongings = corvane::RowRules::Belongings(), census = corvane::RowRules::Census();
     const auto belongs = [&](const QString& table, const QString& column) {
         return std::any_of(belongings.cbegin(), belongings.cend(),
@@ -1714,7 +1716,9 @@ TEST_F(RowRules, AnotherProgramsRowNamesARowThereIsAndAName) {
     dl().ExecuteNonQuery("INSERT INTO orgAddress (BusinessEntityID, ContactID, AddressDetailID, AddressTypeID, AddressName, "
                          "IsMainAddress) VALUES (902, 0, 902, 1, 'Bodega', -1), (0, 902, 902, 1, 'Casa', -1)");
     // The open waybill's extra fields, and the stamped one's as a file written before the rules held them.
-    dl().ExecuteNonQuery("ALTER TABLE docTransportExt ADD COLUMN Sello TEXT");
+    // The waybill's extra fields, their table made as the window makes it (and the rules with it).
+    dl().ExecuteNonQuery("CREATE TABLE docTransportExt ([IDExtra] int NOT NULL, Sello TEXT)");
+    corvane::RowRules::Install(dl());
     dl().ExecuteNonQuery("INSERT INTO docTransportExt (IDExtra, Sello) VALUES (902, 'abierta')");
     leaveAsBefore("INSERT INTO docTransportExt (IDExtra, Sello) VALUES (901, 'timbrada')");
     const QString next =
@@ -1818,18 +1822,16 @@ TEST_F(RowRules, AnotherProgramsRowNamesARowThereIsAndAName) {
 TEST_F(RowRules, RowsStoredBeforeTheRulesStayAndTakeTheirOtherChanges) {
     for (const char* st : {"INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName) VALUES (99960, char(160, 8203))",
                            "INSERT INTO orgContact (ContactID, FirstName) VALUES (99960, '')",
-                           "INSERT INTO orgAddress (BusinessEntityID, AddressDetailID) VALUES (99960, 99999)",
-                           "INSERT INTO docTransportExt (IDExtra) VALUES (99999)"})
+                           "INSERT INTO orgAddress (BusinessEntityID, AddressDetailID) VALUES (99960, 99999)"})
         leaveAsBefore(st);
-    // The table as the extra-fields window made it before the schema did, and the first rule of
+    // The table as the extra-fields window made it before the rules kept it, and the first rule of
     // a company's name; the step run over them as its start runs it, and the rules made again.
-    dl().ExecuteNonQuery("DROP TABLE docTransportExt");
     dl().ExecuteNonQuery("CREATE TABLE docTransportExt ([IDExtra] int NOT NULL, Nota TEXT)");
-    test::WithoutRules(dl(), QString::fromUtf8("INSERT INTO docTransportExt (IDExtra, Nota) VALUES (99999, 'huérfana')"));
+    dl().ExecuteNonQuery(QString::fromUtf8("INSERT INTO docTransportExt (IDExtra, Nota) VALUES (99999, 'huérfana')"));
     dl().ExecuteNonQuery("CREATE TRIGGER empresa_con_nombre BEFORE INSERT ON orgBusinessEntity WHEN "
                          "TRIM(IFNULL(NEW.OfficialName, ''), ' ') = '' BEGIN SELECT RAISE(ABORT, 'sin nombre'); END");
-    ASSERT_TRUE(HostDatabase::SchemaFiles().contains("338_extra_fields_and_names.sql"));
-    QFile step(":/schema/338_extra_fields_and_names.sql");
+    ASSERT_TRUE(HostDatabase::SchemaFiles().contains("338_names_of_the_rules.sql"));
+    QFile step(":/schema/338_names_of_the_rules.sql");
     ASSERT_TRUE(step.open(QIODevice::ReadOnly));
     {
         TransactionScope tx(dl());
