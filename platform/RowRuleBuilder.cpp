@@ -860,7 +860,7 @@ void nameTriggers(DataLayer& dl, QList<RowRules::Trigger>& out) {
     const struct {
         const char* table;
         QStringList columns;  // the name, as its window reads it whole
-    } named[] = {{"orgBusinessEntity", {"OfficialName"}}, {"orgContact", {"FirstName", "LastNameFather"}}};
+    } named[] = {{"orgBusinessEntity", {"OfficialName"}}, {"orgContact", {"FirstName", "LastNameFather", "LastNameMother"}}};
     for (const auto& n : named) {
         const QString t = n.table;
         if (!hasAll(dl, t, n.columns)) continue;

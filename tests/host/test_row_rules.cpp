@@ -1781,6 +1781,7 @@ TEST_F(RowRules, AnotherProgramsRowNamesARowThereIsAndAName) {
         {"UPDATE docTransportExt SET Sello='cambiada' WHERE IDExtra=902", ""},
         {"INSERT INTO orgBusinessEntity (OfficialName) VALUES (char(160) || 'Ñ' || char(8203))", ""},
         {"INSERT INTO orgContact (LastNameFather) VALUES ('Ruiz')", ""},
+        {"INSERT INTO orgContact (FirstName, LastNameMother) VALUES (char(8203), 'López')", ""},
         {"UPDATE orgContact SET FirstName=NULL, RowVersion=RowVersion+1 WHERE ContactID=902", "nombre:orgContact"},
         {"UPDATE orgContact SET FirstName=NULL, LastNameFather='Ruiz', RowVersion=RowVersion+1 WHERE ContactID=902", ""},
     };
