@@ -9,8 +9,12 @@
 //   transaction (ClaimRow: the version checked against what the writer read, and moved
 //   on once for the whole transaction);
 // - a new reference to a deleted row;
-// - a row that belongs to a record (a part of it, a registration of its CFDI) naming one there
-//   is not, and the deletion or new key of a row while rows that belong to it are left.
+// - a row that belongs to a record (a part of it, a registration of its CFDI, a waybill's
+//   extra-field values) naming one there is not, and so a column that names an address row; and
+//   the deletion or new key of a row while rows that belong to it, or name it so, are left;
+// - an owner's address link moved to another owner or address outside the claim of the address
+//   or of the owner it leaves;
+// - a company or contact added or renamed with a blank name (IsBlankText).
 // A refusal reaches the caller as a RuleError whose description says the rule in Spanish;
 // the data layer makes it of the trigger's message.
 #include <QString>
