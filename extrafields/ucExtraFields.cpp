@@ -11,6 +11,7 @@
 #include "InputRules.h"
 #include "ModuleEngine.h"
 #include "ObjectRegistry.h"
+#include "RowRules.h"
 #include "PanelHelpers.h"
 #include "StoredBoxes.h"
 #include "TextSearch.h"
@@ -236,7 +237,12 @@ bool ucExtraFields::ensureTable(const QString& table, bool create) {
                 missing << d.get();
     if (dl.TableExists(table) && missing.isEmpty()) return true;
     corvane::TransactionScope tx(dl);
-    if (!dl.TableExists(table)) dl.Execute("CREATE TABLE [" + table + "] ([IDExtra] int NOT NULL)");
+    if (!dl.TableExists(table)) {
+        dl.Execute("CREATE TABLE [" + table + "] ([IDExtra] int NOT NULL)");
+        // The database's rules keep the values from their first row (of a waybill there is, and
+        // not a stamped one's), in the same transaction, whoever writes them.
+        corvane::RowRules::Install(dl);
+    }
     for (const corvane::ExtraFieldDefinition* d : missing)
         corvane::EnsureExtraFieldColumn(dl, table, d->FieldName, d->ControlTypeID);
     tx.Commit();

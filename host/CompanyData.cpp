@@ -53,7 +53,7 @@ qint64 Save(DataLayer& dl, const Company& c) {
 
 QList<Problem> Check(DataLayer& dl, const Company& c) {
     QList<Problem> out;
-    if (c.Nombre.trimmed().isEmpty())
+    if (IsBlankText(c.Nombre))
         out.append({Problem::Nombre, QString::fromUtf8("el nombre (razón social)"),
                     QString::fromUtf8("Escriba la razón social de la empresa.")});
     else if (const QString p = SatTextFault(c.Nombre, QString::fromUtf8("Razón social"), "EmisorNombre"); !p.isEmpty())

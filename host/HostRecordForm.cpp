@@ -8,6 +8,7 @@
 
 #include "BoxService.h"
 #include "InputRules.h"
+#include "RowRules.h"
 #include "HostInputs.h"
 #include "TextSearch.h"
 
@@ -92,7 +93,8 @@ Variant HostRecordForm::Value(const QString& column) const {
         return v.isValid() && !v.isNull() ? Variant::fromQVariant(v) : Variant::Null();
     }
     auto* e = qobject_cast<QLineEdit*>(w);
-    if (!e || e->text().trimmed().isEmpty()) return Variant::Null();
+    // Blank by the rules' blanks: a name of no-break or zero-width spaces is no name.
+    if (!e || IsBlankText(e->text())) return Variant::Null();
     // A year left incomplete by a refused keystroke ("199") is refused naming the box.
     if (f && f->kind == FormField::Year) return Variant(TypedYear(e->text(), caption));
     if (f && (f->kind == FormField::Number || f->kind == FormField::Whole)) {

@@ -13,6 +13,7 @@
 #include "CorvaneLib.h"
 #include "HostAddressBox.h"
 #include "InputRules.h"
+#include "RowRules.h"
 #include "SatPatterns.h"
 
 namespace corvane {
@@ -122,7 +123,8 @@ bool frmContacto::validate() {
         field->setFocus();
         return false;
     };
-    if ((txtFirstName->text() + txtLastNameFather->text()).trimmed().isEmpty())
+    // No name in any of its boxes, by the blanks the database's rules know: no contact.
+    if (IsBlankText(txtFirstName->text() + txtLastNameFather->text() + txtLastNameMother->text()))
         return refuse("Tiene que capturar el nombre del contacto", txtFirstName);
     if (!txtRFC->text().trimmed().isEmpty())
         if (const QString p = SatPatterns::RfcProblem(txtRFC->text()); !p.isEmpty()) return refuse(p, txtRFC);

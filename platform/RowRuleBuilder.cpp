@@ -661,6 +661,13 @@ void partInsertTriggers(DataLayer& dl, const PartInserts& inserts, QList<RowRule
     }
 }
 
+// The columns that name a row there is: the belongings, and the references held to one.
+std::vector<Belonging> heldToARow() {
+    std::vector<Belonging> out(Belongings().begin(), Belongings().end());
+    out.insert(out.end(), ExistingReferences().begin(), ExistingReferences().end());
+    return out;
+}
+
 // What a row names, each table's rules in one trigger for a row added and one for a row changed
 // (a trigger fired costs its registers whatever it asks, and each one's text is read at every
 // open): no new reference to a deleted row (the census); no address row that is a stamped
@@ -707,9 +714,10 @@ void referenceTriggers(DataLayer& dl, QList<RowRules::Trigger>& out) {
             if (ofWaybill) columns << part->of.childColumn;
             add(t, {raiseFrom(what, address + " o", other), raiseFrom(what, address + " o", other), columns});
         }
-    // Every row that belongs to a record names one there is (the census of belongings): a row
-    // left for a number not used yet would be taken by the record made next under it.
-    for (const Belonging& b : Belongings()) {
+    // Every row that belongs to a record names one there is (the census of belongings), and so
+    // does every reference held to one: a row left for a number not used yet would be taken by
+    // the record made next under it.
+    for (const Belonging& b : heldToARow()) {
         const QString t = b.table, c = b.column, parent = b.parent, key = b.parentKey, counts = b.countsColumn;
         if (!hasAll(dl, t, counts.isEmpty() ? QStringList{c} : QStringList{c, counts}) || !hasAll(dl, parent, {key})) continue;
         const QString missing = QStringLiteral("NEW.%1 IS NOT NULL%2 AND NOT EXISTS (SELECT 1 FROM %3 WHERE %4 = NEW.%1)")
@@ -742,7 +750,7 @@ void referenceTriggers(DataLayer& dl, QList<RowRules::Trigger>& out) {
 void belongingParentTriggers(DataLayer& dl, QList<RowRules::Trigger>& out) {
     std::vector<std::pair<QString, QStringList>> byParent;  // each parent's refusals, of OLD
     QHash<QString, QString> keyOf;
-    for (const Belonging& b : Belongings()) {
+    for (const Belonging& b : heldToARow()) {
         const QString t = b.table, c = b.column, parent = b.parent, key = b.parentKey;
         if (!hasAll(dl, t, {c}) || !hasAll(dl, parent, {key})) continue;
         auto it = std::find_if(byParent.begin(), byParent.end(), [&](const auto& p) { return p.first == parent; });
@@ -818,6 +826,57 @@ QList<RowRules::Trigger> merged(const QList<RowRules::Trigger>& rules) {
     return out;
 }
 
+// An owner's link to an address (orgAddress) goes to another owner or another address only as a
+// change of a record under its claim, which checks and moves its version: of the address (its
+// editor names it) or of the owner the link leaves. A link moved by a plain write would list one
+// company's address, as its own, among another's.
+void linkTriggers(DataLayer& dl, QList<RowRules::Trigger>& out) {
+    const QString t = QStringLiteral("orgAddress");
+    const QStringList moving{"AddressID", "BusinessEntityID", "ContactID", "AddressDetailID"};
+    if (!hasAll(dl, t, moving)) return;
+    const auto underClaim = [](const QString& row) {
+        return "(" + claimed("orgAddressDetail", row + ".AddressDetailID") + " OR " +
+               claimed("orgBusinessEntity", row + ".BusinessEntityID") + " OR " + claimed("orgContact", row + ".ContactID") +
+               ")";
+    };
+    const auto unclaimed = [&](const QString& row) { return "NOT " + underClaim(row); };
+    QStringList moved;
+    for (const QString& c : moving) moved << "NEW." + c + " IS NOT OLD." + c;
+    const QString what = "enlace:" + t;
+    out.append({"regla_enlace_" + t, trigger("regla_enlace_" + t, updateOf(moving), t,
+                                             "((" + moved.join(" OR ") + ") AND " + unclaimed("OLD") + ") OR " +
+                                                 replaces(dl, t, true, unclaimed),
+                                             raise(what))});
+    // A link added in the place of a stored one (INSERT OR REPLACE) moves that one.
+    out.append({"regla_enlace_alta_" + t,
+                trigger("regla_enlace_alta_" + t, "BEFORE INSERT", t, replaces(dl, t, false, unclaimed), raise(what))});
+}
+
+// A company or a contact is stored only with a name that is not blank (IsBlankText), added or
+// renamed, whoever writes it: one of no name lists blank in its window and is taken for any
+// other of none. A row stored so before keeps its name until it is given one; its other columns
+// (its deletion, its marks) are written as ever.
+void nameTriggers(DataLayer& dl, QList<RowRules::Trigger>& out) {
+    const struct {
+        const char* table;
+        QStringList columns;  // the name, as its window reads it whole
+    } named[] = {{"orgBusinessEntity", {"OfficialName"}}, {"orgContact", {"FirstName", "LastNameFather", "LastNameMother"}}};
+    for (const auto& n : named) {
+        const QString t = n.table;
+        if (!hasAll(dl, t, n.columns)) continue;
+        QStringList whole, changed;
+        for (const QString& c : n.columns) {
+            whole << "IFNULL(NEW." + c + ", '')";
+            changed << "NEW." + c + " IS NOT OLD." + c;
+        }
+        const QString blank = BlankTextSql(whole.join(" || "));
+        const QString refuse = raise("nombre:" + t + ":" + n.columns.join(','));
+        out.append({"regla_nombre_alta_" + t, trigger("regla_nombre_alta_" + t, "BEFORE INSERT", t, blank, refuse)});
+        out.append({"regla_nombre_" + t, trigger("regla_nombre_" + t, updateOf(n.columns), t,
+                                                 "(" + changed.join(" OR ") + ") AND " + blank, refuse)});
+    }
+}
+
 }  // namespace
 
 QList<RowRules::Trigger> BuildTriggers(DataLayer& dl) {
@@ -830,6 +889,8 @@ QList<RowRules::Trigger> BuildTriggers(DataLayer& dl) {
     partInsertTriggers(dl, inserts, out);
     referenceTriggers(dl, out);
     belongingParentTriggers(dl, out);
+    linkTriggers(dl, out);
+    nameTriggers(dl, out);
     return merged(out);
 }
 

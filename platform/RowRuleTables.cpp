@@ -35,6 +35,8 @@ constexpr Relation kOfGoods{"docTransportMercancia", "TransportMercanciaID", "Tr
 constexpr Relation kOfCar{"docTransportTransporteFerroviarioCarro", "TransportTransporteFerroviarioCarroID",
                           "TransportTransporteFerroviarioCarroID"};
 constexpr Relation kOfFigure{"docTransportFigura", "TransportFiguraID", "TransportFiguraID"};
+// A waybill's extra-field values, one row of the module's table keyed by the waybill.
+constexpr Relation kOfTransportExtra{"docTransport", "TransportID", "IDExtra"};
 
 // Which rules hold each table whose rows belong to a record: written only under the record's
 // claim (a part: of its `columns` only, when it names some), kept as stamped once the record's
@@ -65,6 +67,8 @@ constexpr Ruled kRuled[] = {
     {"docTransportTransporteFerroviarioDerechoDePaso", kOfTransport, kPart | kSealed},
     {"docTransportFigura", kOfTransport, kPart | kSealed},
     {"docTransportFiguraParte", kOfFigure, kPart | kSealed},
+    // The waybill's extra fields, which its window shows and saves with it.
+    {"docTransportExt", kOfTransportExtra, kSealed},
     // The issued file the print of the stamped document reads, and what it was listed with.
     {"docDocumentCFDiSAT", kOfDocument, kSealed | kUnderClaim},
     // The issuer's RFC, tax regime and place of issue go on every CFDI the company stamps.
@@ -246,6 +250,23 @@ constexpr Belonging kBelongings[] = {
     {"orgAddress", "ContactID", "orgContact", "ContactID", true},
     // A product's units (a row without a product is the generic list).
     {"orgProductUnit", "ProductID", "orgProduct", "ProductID"},
+    // A waybill's extra-field values.
+    {"docTransportExt", "IDExtra", "docTransport", "TransportID"},
+};
+
+// References to another record that name a row there is, or none (NULL or 0), whoever writes
+// them, and keep that row while they do: every column that names an address row. One named
+// before it is made would be the address the program makes next, for whichever owner, and would
+// show that owner's street as the naming row's own (a link of another company, a location).
+constexpr Belonging kExisting[] = {
+    {"orgAddress", "AddressDetailID", "orgAddressDetail", "AddressDetailID", true},
+    {"cEstrava", "AddressDetailID", "orgAddressDetail", "AddressDetailID", true},
+    {"docTransportUbicacion", "AddressDetailID", "orgAddressDetail", "AddressDetailID", true},
+    {"docTransportFigura", "AddressDetailID", "orgAddressDetail", "AddressDetailID", true},
+    {"orgBusinessEntityMainInfo", "AddressDeliveryDetailID", "orgAddressDetail", "AddressDetailID", true},
+    {"orgBusinessEntityMainInfo", "AddressFiscalDetailID", "orgAddressDetail", "AddressDetailID", true},
+    {"orgDepot", "AddressDetailID", "orgAddressDetail", "AddressDetailID", true},
+    {"docDocument", "DeliverToAddressID", "orgAddressDetail", "AddressDetailID", true},
 };
 
 // The tables by their names, made once: every row a save writes asks which record it is
@@ -274,6 +295,7 @@ std::span<const Sealed> SealedParts() { return kSealedParts; }
 std::span<const Referenced> References() { return kReferences; }
 std::span<const Unreferenced> Unreferences() { return kUnreferenced; }
 std::span<const Belonging> Belongings() { return kBelongings; }
+std::span<const Belonging> ExistingReferences() { return kExisting; }
 
 const Versioned* FindVersioned(const QString& table) {
     static const QHash<QString, const Versioned*> index = byTable(VersionedTables());

@@ -91,6 +91,9 @@ std::span<const Sealed> SealedParts();
 std::span<const Referenced> References();
 std::span<const Unreferenced> Unreferences();
 std::span<const Belonging> Belongings();
+// References to another record held to a row there is as a belonging is (each its column and
+// target), though no part of it: a row that names it, inserted or moved, names one there is.
+std::span<const Belonging> ExistingReferences();
 
 // By a table's name, however the caller spells it; null for none.
 const Versioned* FindVersioned(const QString& table);

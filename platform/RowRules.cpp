@@ -46,6 +46,8 @@ QString someOf(const QString& table) {
         {"orgbusinessentity", "una empresa"},
         {"orgcontact", "un contacto"},
         {"orgproduct", "un producto"},
+        {"orgaddressdetail", "una dirección"},
+        {"cestrava", "una ubicación del catálogo"},
     };
     return said.value(table.toLower(), QStringLiteral("un registro"));
 }
@@ -117,6 +119,21 @@ std::optional<RuleError> RowRules::FromMessage(const QString& message) {
                          QStringLiteral("La fila de %1 (%2) no se elimina ni cambia de número mientras filas de %3 la "
                                         "nombren en %4: se eliminan antes que ella o con ella. No se guardaron los cambios.")
                              .arg(table, someOf(table), p.value(2), p.value(3)));
+    // A company or contact of no name lists blank and is taken for any other of none.
+    if (rule == "nombre") {
+        const bool contact = table.compare("orgContact", Qt::CaseInsensitive) == 0;
+        return RuleError(RuleError::Rule::Missing, table, p.value(2), {},
+                         contact ? QStringLiteral("Un contacto sin nombre no se guarda: escriba el nombre del contacto. No "
+                                                  "se guardaron los cambios.")
+                                 : QStringLiteral("Una empresa sin nombre no se guarda: escriba el nombre de la empresa. "
+                                                  "No se guardaron los cambios."));
+    }
+    // An owner's link to an address moves only with the record it is of.
+    if (rule == "enlace")
+        return RuleError(RuleError::Rule::Version, table, {}, {},
+                         QStringLiteral("La dirección de una empresa o de un contacto no pasa a otro dueño ni a otra "
+                                        "dirección sino al guardar la dirección o su dueño, comprobando que nadie los "
+                                        "hubiera cambiado desde que se leyeron. No se guardaron los cambios."));
     // A stamped waybill's copy of an address is named by that waybill alone.
     if (rule == "copia")
         return RuleError(RuleError::Rule::Stamped, table, p.value(2), QStringLiteral("orgAddressDetail"),
@@ -223,6 +240,31 @@ void RowRules::WithoutRules(DataLayer& dl, const std::function<void()>& work) {
     for (const QString& drop : drops) dl.ExecuteNonQuery(drop);
     work();
     if (!drops.isEmpty()) Install(dl);
+}
+
+namespace {
+
+// The characters a blank text is made of: Unicode's white space, as QChar::isSpace has it, and the
+// invisible ones a copied name brings along (U+180E was white space until Unicode 6.3).
+constexpr char16_t kBlanks[] = {0x0009, 0x000A, 0x000B, 0x000C, 0x000D, 0x0020, 0x0085, 0x00A0, 0x1680, 0x180E,
+                                0x2000, 0x2001, 0x2002, 0x2003, 0x2004, 0x2005, 0x2006, 0x2007, 0x2008, 0x2009,
+                                0x200A, 0x200B, 0x200C, 0x200D, 0x2028, 0x2029, 0x202F, 0x205F, 0x2060, 0x3000,
+                                0xFEFF};
+
+}  // namespace
+
+bool IsBlankText(const QString& text) {
+    for (const QChar c : text)
+        if (std::find(std::begin(kBlanks), std::end(kBlanks), c.unicode()) == std::end(kBlanks)) return false;
+    return true;
+}
+
+QString BlankTextSql(const QString& expression) {
+    // Every blank trimmed off its ends, by their codes (SQLite's trim takes each character of
+    // the set, however many bytes it is): nothing is left of a blank text.
+    QStringList codes;
+    for (const char16_t c : kBlanks) codes << QString::number(int(c));
+    return "(trim(IFNULL(" + expression + ", ''), char(" + codes.join(", ") + ")) = '')";
 }
 
 QString DocumentStampedSql(DataLayer& dl, const QString& documentId) {

@@ -9,8 +9,12 @@
 //   transaction (ClaimRow: the version checked against what the writer read, and moved
 //   on once for the whole transaction);
 // - a new reference to a deleted row;
-// - a row that belongs to a record (a part of it, a registration of its CFDI) naming one there
-//   is not, and the deletion or new key of a row while rows that belong to it are left.
+// - a row that belongs to a record (a part of it, a registration of its CFDI, a waybill's
+//   extra-field values) naming one there is not, and so a column that names an address row; and
+//   the deletion or new key of a row while rows that belong to it, or name it so, are left;
+// - an owner's address link moved to another owner or address outside the claim of the address
+//   or of the owner it leaves;
+// - a company or contact added or renamed with a blank name (IsBlankText).
 // A refusal reaches the caller as a RuleError whose description says the rule in Spanish;
 // the data layer makes it of the trigger's message.
 #include <QString>
@@ -86,6 +90,15 @@ PLATFORM_EXPORT QList<Reference> Census();
 PLATFORM_EXPORT QList<Reference> Belongings();
 
 }  // namespace RowRules
+
+// Whether a text is blank: nothing but white space (every character QChar::isSpace calls one: a
+// tab, a line end, a vertical tab or form feed, a no-break space, an ideographic space...) and
+// the characters that show as nothing (a zero-width space or joiner, a byte order mark). A name so
+// names nobody: the windows, the plug-ins and the rules refuse a company or contact of one.
+PLATFORM_EXPORT bool IsBlankText(const QString& text);
+// The same predicate as SQL of an expression (NULL blank too), 1 or 0, of SQLite's own functions:
+// it holds for any program that writes the file.
+PLATFORM_EXPORT QString BlankTextSql(const QString& expression);
 
 // Whether the document has its CFDI: stamped by this database, or listed among the issued
 // CFDIs (one stamped elsewhere, registered from the company's folder). Either way what the

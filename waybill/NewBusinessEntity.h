@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "RowRules.h"
+
 namespace transport {
 
 struct NewBusinessEntity {
@@ -15,8 +17,9 @@ struct NewBusinessEntity {
     std::optional<QString> numRegIdTrib;   // NumRegIdTrib, written only when given
 };
 
-// Whether a name names someone: a text of blanks names nobody.
-inline bool NamesSomeone(const QString& name) { return !name.trimmed().isEmpty(); }
+// Whether a name names someone: a text of blanks names nobody, by the blanks the database's
+// rules know (a no-break or zero-width space too).
+inline bool NamesSomeone(const QString& name) { return !corvane::IsBlankText(name); }
 
 // Inserts the company (type 1, category 1, language 3, stamped with its creation) and returns
 // its new key; 0, and nothing written, when the name names nobody (NamesSomeone): a company of

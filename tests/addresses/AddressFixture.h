@@ -40,7 +40,7 @@ protected:
         dl.ExecuteNonQuery("INSERT INTO engRefCountry (CountryID, CountryName, ISO3) VALUES (840, 'Estados Unidos', 'USA')");
         dl.ExecuteNonQuery("INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName, CountryID) VALUES "
                            "(5, 'Fletes', 412), (6, 'Freight Inc', 840), (8, 'Otra', 412)");
-        dl.ExecuteNonQuery("INSERT INTO orgContact (ContactID, CountryCityzenshipID) VALUES (3, 412), (4, NULL)");
+        dl.ExecuteNonQuery("INSERT INTO orgContact (ContactID, FirstName, CountryCityzenshipID) VALUES (3, 'Ana', 412), (4, 'Luis', NULL)");
         const char* rows[][9] = {
             {"01000", "Ciudad de México", "CMX", "San Ángel", "0001", "Ciudad de México", "01", "Álvaro Obregón", "010"},
             {"64000", "Nuevo León", "NLE", "Centro", "0100", "Monterrey", "01", "Monterrey", "039"},

@@ -102,7 +102,16 @@ protected:
              Variant(d.showValue), Variant(d.keyList), Variant(d.section)});
     }
 
+    // The waybill values are stored for: the database keeps them to a waybill there is.
+    void waybill(int32_t id) {
+        if (id > 0)
+            dl().Execute("INSERT INTO docTransport (TransportID) SELECT ? WHERE NOT EXISTS (SELECT 1 FROM docTransport WHERE "
+                         "TransportID=?)",
+                         {Variant(id), Variant(id)});
+    }
+
     ucExtraFields* open(int32_t id) {
+        waybill(id);
         window = std::make_unique<TestWindow>();
         window->ID = id;
         window->ModuleID = 1;
@@ -201,6 +210,7 @@ TEST_F(ExtraFields, ANewDocumentGetsTheDefaultsAStoredOneItsValues) {
     EXPECT_EQ(dl().TableColumns("docTransportExt"),
               QStringList({"IDExtra", "Placa", "Color", "Entrega", "Urgente", "Ruta", "Notas"}));
 
+    waybill(7);
     dl().Execute("INSERT INTO docTransportExt (IDExtra, Placa, Color, Entrega, Urgente, Ruta) VALUES "
                  "(7, 'XYZ', 'R', '2021-05-01 10:30:45', 0, ?)",
                  {Variant(sur)});
@@ -760,6 +770,7 @@ TEST_F(ExtraFields, AnInputLeftAsShownKeepsItsStoredValue) {
          {"2021-05-02 00:00:00", "2021-05-01 23:58:00", "99.5", "0.25"}},
     };
     open(0);  // makes the table
+    waybill(7);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         dl().Execute("DELETE FROM docTransportExt");
@@ -875,6 +886,7 @@ TEST_F(ExtraFields, ADefaultTheUserClearedStaysCleared) {
         EXPECT_TRUE(c.empty());
     }
     EXPECT_EQ(text("Notas"), "sin notas");  // a default nobody cleared stays
+    waybill(12);
     window->ID = 12;  // the general panel's save gave the document its ID
     ASSERT_TRUE(panel->SaveData());
     EXPECT_TRUE(stored("Placa", 12).isNull());
@@ -960,6 +972,7 @@ TEST_F(ExtraFields, FieldsDefinedInTheHostsWindowAreFilledSavedAndShownAgain) {
     EXPECT_EQ(input("Pedido")->height(), Px(285));
     EXPECT_EQ(transport::BackColor(input("Remision")), 14800638);
     choose("Remision", "Sur");
+    waybill(5);
     window->ID = 5;
     panel->SaveData();
     EXPECT_EQ(stored("Remision", 5).text(), "Sur");

@@ -225,7 +225,7 @@ TEST_F(FigureSave, HostLinksByCase) {
          }},
     };
     // The contact and the second entity the cases link to.
-    exec("INSERT INTO orgContact (ContactID) VALUES (5)");
+    exec("INSERT INTO orgContact (ContactID, FirstName) VALUES (5, 'Ana')");
     exec("INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName) VALUES (2, 'Fletes Dos')");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

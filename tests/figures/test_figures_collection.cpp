@@ -14,18 +14,21 @@ protected:
     // 11 has a type code that is not a number and an address link without a detail row;
     // 12 has no address, Null links and Null texts.
     void storedFigures() {
-        exec("INSERT INTO orgContact (ContactID) VALUES (5)");
+        exec("INSERT INTO orgContact (ContactID, FirstName) VALUES (5, 'Ana')");
         addressOf10 = hostAddress("Reforma", Variant::Null(), 1, 0, "Fiscal");
         exec("INSERT INTO orgAddress (BusinessEntityID, ContactID, AddressDetailID, AddressName) VALUES (0, 5, ?, 'Casa')",
              {Variant(addressOf10)});
-        exec("INSERT INTO orgAddress (BusinessEntityID, ContactID, AddressDetailID, AddressName) VALUES (1, 0, 999, "
-             "'Sin detalle')");
+        // A link and a figure naming an address row there is not: a file written before the
+        // database's rules kept them from it.
+        corvane::test::WithoutRules(db.dl(), "INSERT INTO orgAddress (BusinessEntityID, ContactID, AddressDetailID, "
+                                             "AddressName) VALUES (1, 0, 999, 'Sin detalle')");
         exec("INSERT INTO docTransportFigura (TransportFiguraID, TransportID, TipoFigura, RFCFigura, NombreFigura, "
              "NumLicencia, BusinessEntityID, ContactID, AddressDetailID) VALUES (10, 1, '01', 'PELJ800101AAA', "
              "'Juan Pérez López', 'LIC-1', 1, 5, ?)",
              {Variant(addressOf10)});
-        exec("INSERT INTO docTransportFigura (TransportFiguraID, TransportID, TipoFigura, NombreFigura, BusinessEntityID, "
-             "AddressDetailID) VALUES (11, 1, 'XX', 'Arrendadora', 1, 999)");
+        corvane::test::WithoutRules(db.dl(), "INSERT INTO docTransportFigura (TransportFiguraID, TransportID, TipoFigura, "
+                                             "NombreFigura, BusinessEntityID, AddressDetailID) VALUES (11, 1, 'XX', "
+                                             "'Arrendadora', 1, 999)");
         exec("INSERT INTO docTransportFigura (TransportFiguraID, TransportID, TipoFigura) VALUES (12, 1, '02')");
         int part = 100;
         for (int figure : {10, 11, 12})
@@ -189,6 +192,9 @@ TEST_F(FiguresCollection, CloneMakesUnsavedCopiesThatSaveAsNewRows) {
     EXPECT_EQ(empty.Count(), 0);
 
     storedFigures();
+    // The copy names the address rows its originals name, which the database keeps to rows there
+    // are: the lessor's is given one.
+    exec("INSERT INTO orgAddressDetail (AddressDetailID, Street) VALUES (999, '')");
     clsFigurasTransporte figures;
     figures.Load(transportId);
     std::vector<std::shared_ptr<clsFiguraTransporte>> sources;

@@ -171,6 +171,60 @@ TEST_F(CompanyWindows, EveryWindowWithAnRfcRefusesAMalformedOne) {
     }
 }
 
+// A name of blanks the database's rules call blank is no name to any window either: no-break,
+// ideographic and zero-width spaces, a vertical tab and form feed, each refused by the window's own
+// word before anything is written, the stored name kept.
+TEST_F(CompanyWindows, ANameOfAnyBlanksIsNoNameToEveryWindow) {
+    db.dl().ExecuteNonQuery("INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName, CountryID) VALUES (10, 'Cliente', 412)");
+    auto entities = ObjectRegistry::CreateAs<ModuleMain>("BusinessEntity.clsMain");
+    entities->SetCorvaneLib(&db.engine());
+    struct Case {
+        const char* window;
+        std::function<QWidget*()> open;
+        std::function<void(QWidget*, const QString&)> name;
+        QString refusal;
+        std::function<QString()> stored;
+    };
+    const Case cases[] = {
+        {"Empresa", [this] { return new frmDatosEmpresa(db.engine()); },
+         [](QWidget* w, const QString& n) { static_cast<frmDatosEmpresa*>(w)->txtNombre->setText(n); },
+         QString::fromUtf8("Escriba la razón social de la empresa."),
+         [this] { return scalar("SELECT OfficialName FROM orgBusinessEntity WHERE BusinessEntityID=?", {Variant(owned())}).text(); }},
+        {"Empresas",
+         [&] {
+             entities->OpenForm(10, Variant(), false);
+             for (QWidget* w : QApplication::topLevelWidgets())
+                 if (w->objectName() == "frmEmpresa" && w->isVisible()) return w;
+             return static_cast<QWidget*>(nullptr);
+         },
+         [](QWidget* w, const QString& n) { w->findChild<QLineEdit*>("OfficialName")->setText(n); },
+         "Escriba el nombre de la empresa.",
+         [this] { return scalar("SELECT OfficialName FROM orgBusinessEntity WHERE BusinessEntityID=10").text(); }},
+        {"Contactos", [this] { return static_cast<QWidget*>(new frmContacto(db.engine(), 0, "Juan")); },
+         [](QWidget* w, const QString& n) {
+             auto* c = static_cast<frmContacto*>(w);
+             for (QLineEdit* e : {c->txtFirstName, c->txtLastNameFather, c->txtLastNameMother}) e->setText(n);
+         },
+         "Tiene que capturar el nombre del contacto", [this] { return scalar("SELECT COUNT(*) FROM orgContact").text(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        QWidget* w = c.open();
+        ASSERT_TRUE(w);
+        const QString before = c.stored();
+        for (const char16_t* blank : {u"\u00A0\u00A0", u"\u3000", u"\u200B", u"\v\f", u" \uFEFF\u2060 "}) {
+            SCOPED_TRACE(QString::fromUtf16(blank).toUcs4().first());
+            Boxes::Reset();
+            c.name(w, QString::fromUtf16(blank));
+            press(w, "cmdGuardar");
+            ASSERT_FALSE(Boxes::Shown().isEmpty());
+            EXPECT_EQ(Boxes::Last().text, c.refusal);
+            EXPECT_EQ(c.stored(), before);
+        }
+        delete w;
+    }
+}
+
 // A company name one character longer than the CFDI's Emisor takes.
 const std::string kLongNameText(255, 'N');
 const char* const kLongName = kLongNameText.c_str();

@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <QFile>
+
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -661,10 +663,10 @@ TEST_F(RowRules, EveryWayOfWritingAKeptRowIsRefusedToAnotherProgram) {
         // A row of no stored record: parent 99999, or a key of its own that names none; a
         // registration of a CFDI names a document there is or none.
         const bool registration = t.startsWith("docDocumentCFD");
-        // A company is stored only with a name, which the rules here do not look at.
-        const bool company = t == "orgBusinessEntity";
-        const QString named = company ? QStringLiteral(", OfficialName") : QString();
-        const QString name = company ? QStringLiteral(", 'x'") : QString();
+        // A company or contact is stored only with a name, which the rules here do not look at.
+        const bool company = t == "orgBusinessEntity", contact = t == "orgContact";
+        const QString named = company ? QStringLiteral(", OfficialName") : contact ? QStringLiteral(", FirstName") : QString();
+        const QString name = company || contact ? QStringLiteral(", 'x'") : QString();
         const QString orphan = parent.isEmpty() ? "(" + key + named + ") VALUES (99901" + name + ")"
                                                 : "(" + key + ", " + parent + ") VALUES (99901, " +
                                                       (registration ? "NULL" : "99999") + ")";
@@ -1660,6 +1662,8 @@ TEST_F(RowRules, TheCensusNamesEveryColumnThatNamesAnAddressRowUnderTheAddressTa
 // to, unless the census of references has it as a reference to another record or leaves it out
 // for its reason. Each names a column and a key the database has.
 TEST_F(RowRules, TheCensusOfBelongingsNamesEveryColumnThatNamesTheRowARowBelongsTo) {
+    // The waybill's extra fields, whose table the extra-fields window makes.
+    dl().ExecuteNonQuery("CREATE TABLE docTransportExt ([IDExtra] int NOT NULL)");
     const QList<corvane::RowRules::Reference> belongings = corvane::RowRules::Belongings(), census = corvane::RowRules::Census();
     const auto belongs = [&](const QString& table, const QString& column) {
         return std::any_of(belongings.cbegin(), belongings.cend(),
@@ -1698,6 +1702,186 @@ TEST_F(RowRules, TheCensusOfBelongingsNamesEveryColumnThatNamesTheRowARowBelongs
             EXPECT_TRUE(accounted) << (t + "." + c + " names a row of " + target + " and is in neither census").toStdString();
         }
     EXPECT_GT(derived, 40);
+}
+
+// Rows another program writes around the windows, each refused and leaving the tables as they
+// were: a link or a location naming an address not made yet (the next one, which the program
+// would make for another owner) or none at all; a link moved to another owner or address without
+// a claim; extra-field values of a waybill not made yet or of a stamped one; a company or contact
+// whose name is blank by any blank (no-break, ideographic, zero-width spaces, a vertical tab or
+// form feed), empty, or none. Beside them, what the rules let through.
+TEST_F(RowRules, AnotherProgramsRowNamesARowThereIsAndAName) {
+    const QStringList tables{"orgAddress", "cEstrava", "orgDepot", "orgBusinessEntityMainInfo", "docDocument",
+                             "docTransportExt", "orgBusinessEntity", "orgContact"};
+    dl().ExecuteNonQuery("INSERT INTO orgAddress (BusinessEntityID, ContactID, AddressDetailID, AddressTypeID, AddressName, "
+                         "IsMainAddress) VALUES (902, 0, 902, 1, 'Bodega', -1), (0, 902, 902, 1, 'Casa', -1)");
+    // The open waybill's extra fields, and the stamped one's as a file written before the rules held them.
+    // The waybill's extra fields, their table made as the window makes it (and the rules with it).
+    dl().ExecuteNonQuery("CREATE TABLE docTransportExt ([IDExtra] int NOT NULL, Sello TEXT)");
+    corvane::RowRules::Install(dl());
+    dl().ExecuteNonQuery("INSERT INTO docTransportExt (IDExtra, Sello) VALUES (902, 'abierta')");
+    leaveAsBefore("INSERT INTO docTransportExt (IDExtra, Sello) VALUES (901, 'timbrada')");
+    const QString next =
+        QString::number(dl().ExecuteScalar("SELECT seq + 1 FROM sqlite_sequence WHERE name='orgAddressDetail'").toLong());
+    const QString companyLink = "(SELECT MIN(AddressID) FROM orgAddress WHERE BusinessEntityID=902)";
+    const struct {
+        QString statement;
+        const char* rule;  // the refusal's start; empty: it runs
+    } cases[] = {
+        {"INSERT INTO orgAddress (BusinessEntityID, ContactID, AddressDetailID, AddressTypeID, AddressName, IsMainAddress) "
+         "VALUES (902, 0, " + next + ", 1, 'PLANTADA', 0)",
+         "falta:orgAddress:AddressDetailID:orgAddressDetail"},
+        {"INSERT INTO orgAddress (ContactID, AddressDetailID) VALUES (902, 99999)", "falta:orgAddress:AddressDetailID"},
+        {"UPDATE orgAddress SET AddressDetailID=" + next + " WHERE AddressID=" + companyLink, "enlace:orgAddress"},
+        {"INSERT INTO cEstrava (UbicacionNombre, AddressDetailID) VALUES ('Plantada', " + next + ")",
+         "falta:cEstrava:AddressDetailID"},
+        {"UPDATE cEstrava SET AddressDetailID=99999, RowVersion=RowVersion+1 WHERE UbicacionID=902", "falta:cEstrava"},
+        {"INSERT INTO orgDepot (DepotName, AddressDetailID) VALUES ('Plantado', " + next + ")", "falta:orgDepot"},
+        {"UPDATE orgBusinessEntityMainInfo SET AddressFiscalDetailID=99999 WHERE BusinessEntityID=902",
+         "falta:orgBusinessEntityMainInfo:AddressFiscalDetailID"},
+        {"INSERT INTO docDocument (Title, DeliverToAddressID) VALUES ('Venta', " + next + ")", "falta:docDocument"},
+        // A company's address moved to another company, to a contact, or the link to another address.
+        {"UPDATE orgAddress SET BusinessEntityID=901 WHERE AddressID=" + companyLink, "enlace:orgAddress"},
+        {"UPDATE orgAddress SET BusinessEntityID=0, ContactID=901 WHERE AddressID=" + companyLink, "enlace:orgAddress"},
+        {"UPDATE orgAddress SET AddressDetailID=901 WHERE AddressID=" + companyLink, "enlace:orgAddress"},
+        {"INSERT OR REPLACE INTO orgAddress (AddressID, BusinessEntityID, AddressDetailID) VALUES (" + companyLink +
+             ", 901, 902)",
+         "enlace:orgAddress"},
+        // Extra fields of a waybill not made yet, of none, and of the stamped one.
+        {"INSERT INTO docTransportExt (IDExtra, Sello) VALUES ((SELECT MAX(TransportID) + 1 FROM docTransport), 'x')",
+         "falta:docTransportExt:IDExtra:docTransport"},
+        {"UPDATE docTransportExt SET IDExtra=99999 WHERE IDExtra=902", "falta:docTransportExt"},
+        {"INSERT INTO docTransportExt (IDExtra, Sello) VALUES (901, 'otra')", "timbrado:docTransportExt"},
+        {"UPDATE docTransportExt SET Sello='cambiada' WHERE IDExtra=901", "timbrado:docTransportExt"},
+        {"DELETE FROM docTransportExt WHERE IDExtra=901", "timbrado:docTransportExt"},
+        {"UPDATE docTransportExt SET IDExtra=901 WHERE IDExtra=902", "timbrado:docTransportExt"},
+        // Names of no name.
+        {"INSERT INTO orgBusinessEntity (OfficialName) VALUES (char(160, 160))", "nombre:orgBusinessEntity"},
+        {"INSERT INTO orgBusinessEntity (OfficialName) VALUES (char(12288))", "nombre:orgBusinessEntity"},
+        {"INSERT INTO orgBusinessEntity (OfficialName) VALUES (char(8203))", "nombre:orgBusinessEntity"},
+        {"INSERT INTO orgBusinessEntity (OfficialName) VALUES (char(11, 12))", "nombre:orgBusinessEntity"},
+        {"INSERT INTO orgBusinessEntity (OfficialName) VALUES (char(65279, 32, 8288, 9))", "nombre:orgBusinessEntity"},
+        {"INSERT INTO orgBusinessEntity (OfficialName) VALUES ('')", "nombre:orgBusinessEntity"},
+        {"INSERT INTO orgBusinessEntity (CountryID) VALUES (412)", "nombre:orgBusinessEntity"},
+        {"UPDATE orgBusinessEntity SET OfficialName='', RowVersion=RowVersion+1 WHERE BusinessEntityID=902",
+         "nombre:orgBusinessEntity"},
+        {"UPDATE orgBusinessEntity SET OfficialName=char(160), RowVersion=RowVersion+1 WHERE BusinessEntityID=902",
+         "nombre:orgBusinessEntity"},
+        {"INSERT INTO orgContact (FirstName) VALUES (char(160, 160))", "nombre:orgContact"},
+        {"INSERT INTO orgContact (FirstName, LastNameFather) VALUES (char(12288), char(8203))", "nombre:orgContact"},
+        {"INSERT INTO orgContact (FirstName, LastNameFather) VALUES ('', '')", "nombre:orgContact"},
+        {"INSERT INTO orgContact (CountryCityzenshipID) VALUES (412)", "nombre:orgContact"},
+        {"UPDATE orgContact SET FirstName=char(11, 12), RowVersion=RowVersion+1 WHERE ContactID=902", "nombre:orgContact"},
+        // What the rules let through: rows that name rows there are, or none; names with a letter.
+        {"INSERT INTO orgAddress (BusinessEntityID, ContactID, AddressDetailID) VALUES (902, 0, 901)", ""},
+        {"INSERT INTO orgAddress (BusinessEntityID, ContactID, AddressDetailID) VALUES (902, 0, 0)", ""},
+        {"INSERT INTO cEstrava (UbicacionNombre, AddressDetailID) VALUES ('Sin dirección', NULL)", ""},
+        {"UPDATE orgAddress SET AddressName='Bodega Sur', IsMainAddress=0 WHERE AddressID=" + companyLink, ""},
+        {"INSERT INTO docTransportExt (IDExtra, Sello) VALUES (902, 'otra')", ""},
+        {"UPDATE docTransportExt SET Sello='cambiada' WHERE IDExtra=902", ""},
+        {"INSERT INTO orgBusinessEntity (OfficialName) VALUES (char(160) || 'Ñ' || char(8203))", ""},
+        {"INSERT INTO orgContact (LastNameFather) VALUES ('Ruiz')", ""},
+        {"INSERT INTO orgContact (FirstName, LastNameMother) VALUES (char(8203), 'López')", ""},
+        {"UPDATE orgContact SET FirstName=NULL, RowVersion=RowVersion+1 WHERE ContactID=902", "nombre:orgContact"},
+        {"UPDATE orgContact SET FirstName=NULL, LastNameFather='Ruiz', RowVersion=RowVersion+1 WHERE ContactID=902", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement.toStdString());
+        Foreign writer(db_.path());
+        ASSERT_EQ(writer.run("BEGIN"), "");
+        const std::string was = writer.rows(tables);
+        const std::string result = writer.run(c.statement);
+        if (QString(c.rule).isEmpty()) {
+            EXPECT_EQ(result, "");
+        } else {
+            EXPECT_EQ(result.rfind("corvane-regla:" + std::string(c.rule), 0), 0u) << "ran: " << result;
+            EXPECT_EQ(writer.rows(tables), was);
+        }
+        ASSERT_EQ(writer.run("ROLLBACK"), "");
+    }
+    // Told in words through the data layer.
+    const std::optional<RuleError> plantada = refusal(cases[0].statement);
+    ASSERT_TRUE(plantada);
+    EXPECT_EQ(plantada->rule, RuleError::Rule::Missing);
+    EXPECT_TRUE(plantada->Description().contains(QString::fromUtf8("una dirección que no existe"))) << plantada->Description().toStdString();
+    const std::optional<RuleError> nameless = refusal("INSERT INTO orgContact (FirstName) VALUES (char(8203))");
+    ASSERT_TRUE(nameless);
+    EXPECT_TRUE(nameless->Description().startsWith("Un contacto sin nombre no se guarda")) << nameless->Description().toStdString();
+    // Under the claim of the address, or of the owner it leaves, the program moves a link.
+    {
+        TransactionScope tx(dl());
+        ClaimRow(dl(), "orgBusinessEntity", 902);
+        dl().ExecuteNonQuery("UPDATE orgAddress SET BusinessEntityID=901 WHERE AddressID=" + companyLink);
+        tx.Commit();
+    }
+    EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM orgAddress WHERE BusinessEntityID=901").toLong(), 1);
+}
+
+// A file written before these rules may hold a company or contact of a blank name, a link to an
+// address not made, extra fields of no waybill: the upgrade opens it, and those rows are written
+// as ever but for their name (a nameless company is still deleted, marked and versioned).
+TEST_F(RowRules, RowsStoredBeforeTheRulesStayAndTakeTheirOtherChanges) {
+    for (const char* st : {"INSERT INTO orgBusinessEntity (BusinessEntityID, OfficialName) VALUES (99960, char(160, 8203))",
+                           "INSERT INTO orgContact (ContactID, FirstName) VALUES (99960, '')",
+                           "INSERT INTO orgAddress (BusinessEntityID, AddressDetailID) VALUES (99960, 99999)"})
+        leaveAsBefore(st);
+    // The table as the extra-fields window made it before the rules kept it, and the first rule of
+    // a company's name; the step run over them as its start runs it, and the rules made again.
+    dl().ExecuteNonQuery("CREATE TABLE docTransportExt ([IDExtra] int NOT NULL, Nota TEXT)");
+    dl().ExecuteNonQuery(QString::fromUtf8("INSERT INTO docTransportExt (IDExtra, Nota) VALUES (99999, 'huérfana')"));
+    dl().ExecuteNonQuery("CREATE TRIGGER empresa_con_nombre BEFORE INSERT ON orgBusinessEntity WHEN "
+                         "TRIM(IFNULL(NEW.OfficialName, ''), ' ') = '' BEGIN SELECT RAISE(ABORT, 'sin nombre'); END");
+    ASSERT_TRUE(HostDatabase::SchemaFiles().contains("338_names_of_the_rules.sql"));
+    QFile step(":/schema/338_names_of_the_rules.sql");
+    ASSERT_TRUE(step.open(QIODevice::ReadOnly));
+    {
+        TransactionScope tx(dl());
+        corvane::RowRules::WithoutRules(dl(), [&] {
+            QStringList lines = QString::fromUtf8(step.readAll()).split('\n');
+            lines.removeIf([](const QString& l) { return l.startsWith("--"); });
+            for (const QString& st : lines.join('\n').split(';'))
+                if (!st.trimmed().isEmpty()) dl().ExecuteNonQuery(st);
+        });
+        tx.Commit();
+    }
+    HostDatabase::ApplySchema(dl(), HostDatabase::LargeCatalogues::LeaveOut);
+    EXPECT_TRUE(intact());
+    EXPECT_EQ(dl().ExecuteScalar("SELECT COUNT(*) FROM sqlite_master WHERE name='empresa_con_nombre'").toLong(), 0);
+    EXPECT_EQ(dl().ExecuteScalar("SELECT Nota FROM docTransportExt WHERE IDExtra=99999").text(), QString::fromUtf8("huérfana"));
+    Foreign writer(db_.path());
+    for (const char* st : {"UPDATE orgBusinessEntity SET DeletedOn='2026-01-01', RowVersion=RowVersion+1 WHERE "
+                           "BusinessEntityID=99960",
+                           "UPDATE orgContact SET CountryCityzenshipID=412, RowVersion=RowVersion+1 WHERE ContactID=99960",
+                           "UPDATE orgAddress SET AddressName='Vieja' WHERE BusinessEntityID=99960"})
+        EXPECT_EQ(writer.run(st), "") << st;
+    EXPECT_EQ(writer.run("UPDATE orgContact SET FirstName=char(12288), RowVersion=RowVersion+1 WHERE ContactID=99960")
+                  .rfind("corvane-regla:nombre:orgContact", 0),
+              0u);
+}
+
+// The windows' blank and the rules' are one: every character QChar::isSpace calls white space is
+// blank (the windows trimmed names by it), and SQLite, through the rules' expression, calls blank
+// exactly the characters IsBlankText does, over the whole basic plane.
+TEST(BlankText, TheRulesAndTheWindowsCallTheSameCharactersBlank) {
+    QStringList cpp;
+    for (int c = 1; c <= 0xFFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        const QString text = QString(QChar(char16_t(c)));
+        if (QChar(char16_t(c)).isSpace()) EXPECT_TRUE(IsBlankText(text)) << c;
+        if (IsBlankText(text)) cpp << QString::number(c);
+    }
+    for (const int c : {0x200B, 0x200C, 0x200D, 0x2060, 0xFEFF, 0x00A0, 0x3000}) EXPECT_TRUE(cpp.contains(QString::number(c)));
+    for (const int c : {0x00AD, 0x0041, 0x00F1, 0x2061}) EXPECT_FALSE(cpp.contains(QString::number(c))) << c;
+    TestDatabase db;
+    const QString sql = "WITH RECURSIVE n(c) AS (SELECT 1 UNION ALL SELECT c + 1 FROM n WHERE c < 65535) SELECT "
+                        "group_concat(c) FROM (SELECT c FROM n WHERE (c < 55296 OR c > 57343) AND " +
+                        BlankTextSql("char(c)") + " ORDER BY c)";
+    EXPECT_EQ(db.dl().ExecuteScalar(sql).text(), cpp.join(','));
+    EXPECT_TRUE(IsBlankText(QString()));
+    EXPECT_TRUE(IsBlankText(QString::fromUtf8("\u00A0\u00A0\u200B\t\v\f")));
+    EXPECT_FALSE(IsBlankText(QString::fromUtf8("\u00A0Ñ\u200B")));
+    EXPECT_EQ(db.dl().ExecuteScalar("SELECT " + BlankTextSql("NULL")).toLong(), 1);
+    EXPECT_EQ(db.dl().ExecuteScalar("SELECT " + BlankTextSql("char(160) || 'a' || char(8203)")).toLong(), 0);
 }
 
 // A database of the previous version: without the copies' columns, and its rules made for that

@@ -615,6 +615,8 @@ TEST_F(EstravaTest, SaveAndNewStoresTheTypedStationAndEmptiesEveryBox) {
 // address no other location uses is saved without a question.
 TEST_F(EstravaTest, ChangingAnAddressOtherLocationsUseAsksFirst) {
     const int32_t other = addLocation("Bodega Centro");  // address 70 too
+    // Where it stands when it does not share 70: an address of its own.
+    exec("INSERT INTO orgAddressDetail (AddressDetailID, Street, CountryID) VALUES (71, 'Av. Aparte', 412)");
     struct Case {
         bool shared;
         int answer;

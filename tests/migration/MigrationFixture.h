@@ -131,11 +131,13 @@ protected:
     }
     int32_t entity(const Variant& name, const QString& rfc) {
         // A company of no name is one stored before a company needed one: made named, then
-        // its name taken away.
+        // its name taken away as a file written before the rules held it.
         const bool nameless = name.isNull() || name.text().trimmed().isEmpty();
         exec("INSERT INTO orgBusinessEntity (OfficialName, CountryID) VALUES (?, 412)", {nameless ? Variant("Antigua") : name});
         const int32_t id = lastId();
-        if (nameless) exec("UPDATE orgBusinessEntity SET OfficialName=? WHERE BusinessEntityID=?", {name, Variant(id)});
+        if (nameless)
+            corvane::test::WithoutRules(db.dl(), "UPDATE orgBusinessEntity SET OfficialName=? WHERE BusinessEntityID=?",
+                                        {name, Variant(id)});
         exec("INSERT INTO orgBusinessEntityMainInfo (BusinessEntityID, OfficialNumber) VALUES (?, ?)",
              {Variant(id), Variant(rfc)});
         exec("INSERT INTO orgIdentificationKey (BusinessEntityID, IdentificationTypeID, IdentificationValue) "

@@ -178,7 +178,14 @@ TEST_F(CompleteCfdi, StampingIsRefusedWhileTheCompanyDataIsIncomplete) {
         corvane::Boxes::Reset();
         Company data = company();
         c.change(data);
+        // A company of no name is one stored before the database's rules kept it from one: saved
+        // named, then its name taken away.
+        const bool nameless = data.Nombre.isEmpty();
+        if (nameless) data.Nombre = company().Nombre;
         corvane::CompanyData::Save(dl(), data);
+        if (nameless)
+            corvane::test::WithoutRules(dl(), "UPDATE orgBusinessEntity SET OfficialName=NULL WHERE BusinessEntityID=?",
+                                        {Variant(data.BusinessEntityID)});
         const int32_t doc = document(44, QString::number(++folio));
         stamp(doc);
         EXPECT_EQ(cfdStatus(doc), 1);
