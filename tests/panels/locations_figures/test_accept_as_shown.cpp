@@ -76,11 +76,12 @@ TEST_F(AcceptAsShown, AFigureOfAContactOfNoNameAcceptedUnchangedKeepsWhatItStore
         ASSERT_TRUE(engine.Save(w));
         const int32_t source = w->ID;
         delete w;
-        // The rows as that release wrote them, which the upgrade keeps as they are.
-        sql("INSERT INTO orgContact (ContactID, FirstName, LastNameFather, LastNameMother, GenderID, "
-            "CountryCityzenshipID, NationalityID, LanguageID, CreatedOn, CreatedBy) "
-            "VALUES (?1, NULL, NULL, NULL, 1, ?2, ?2, 3, '2026-05-04 10:00:00', 1)",
-            {Variant(contact), Variant(c.country)});
+        // The rows as that release wrote them, which the upgrade keeps as they are (the rules
+        // of today refuse a contact of no name to any writer).
+        corvane::test::WithoutRules(dl(), "INSERT INTO orgContact (ContactID, FirstName, LastNameFather, LastNameMother, "
+                                          "GenderID, CountryCityzenshipID, NationalityID, LanguageID, CreatedOn, "
+                                          "CreatedBy) VALUES (?1, NULL, NULL, NULL, 1, ?2, ?2, 3, '2026-05-04 10:00:00', 1)",
+                                    {Variant(contact), Variant(c.country)});
         sql("INSERT INTO orgContactMainInfo (ContactID, OfficialNumber, AddressName, CountryName, StateProvince, Zipcode, "
             "Street, ExtNumber) VALUES (?1, 'VAAM130719H60', ?2, ?3, ?4, ?5, ?6, ?7)",
             {Variant(contact), c.address ? Variant("Casa") : Variant(),
