@@ -425,6 +425,16 @@ bool isTextSection(const QString& section) {
     return false;
 }
 
+// The sections that may show a number: a section with "@" shows a text, never a number
+// ('@" kg"' shows 1234 as General does). One empty section when none is left.
+QStringList numberSections(const QString& formatCode) {
+    QStringList parts;
+    for (const QString& part : sections(formatCode))
+        if (!isTextSection(part)) parts << part;
+    if (parts.isEmpty()) parts << QString();
+    return parts;
+}
+
 // A section's condition ("[<=9999999]"), taken out of it: whether `value` meets it, or no
 // value when the section has none. `known` false for a condition this does not read.
 std::optional<bool> meetsCondition(QString* section, double value, bool* known) {
@@ -919,11 +929,7 @@ QString ShownNumberText(double value, const QString& formatCode, bool* exact, QS
         *fault = QStringLiteral("su formato '%1' %2").arg(formatCode, why);
         return QString();
     };
-    // A section with "@" shows a text, never a number ('@" kg"' shows 1234 as General does).
-    QStringList parts;
-    for (const QString& part : sections(formatCode))
-        if (!isTextSection(part)) parts << part;
-    if (parts.isEmpty()) parts << QString();
+    QStringList parts = numberSections(formatCode);
     QString code = parts.value(0);
     bool sign = value < 0;
     if (hasCondition(formatCode)) {
@@ -1109,10 +1115,7 @@ QString ShownDateText(double number, bool date1904, const QString& formatCode, Q
         *fault = QStringLiteral("su formato '%1' %2").arg(formatCode, why);
         return QString();
     };
-    QStringList parts;
-    for (const QString& part : sections(formatCode))
-        if (!isTextSection(part)) parts << part;
-    if (parts.isEmpty()) parts << QString();
+    const QStringList parts = numberSections(formatCode);
     if (number < 0 || (number == 0 && parts.size() > 2))
         return refused(QStringLiteral("muestra un tiempo negativo o cero, que cada programa escribe a su modo"));
     if (hasCondition(formatCode)) return refused(QStringLiteral("elige la sección que lo muestra por una condición"));
