@@ -315,3 +315,29 @@ TEST_F(TypedNotLeft, ACompanyOfAnotherCountryAsksWhetherTheAddressFollows) {
     EXPECT_EQ(count("orgAddress", "AddressDetailID=? AND BusinessEntityID=6", {Variant(now)}), 1);
     delete w;
 }
+
+// A stored location saved with nothing typed since it was read writes nothing, by any save
+// path: its row, its address and its version stay as stored.
+TEST_F(TypedNotLeft, AnUnchangedLocationSavedByAnyPathWritesNothing) {
+    const auto rows = [this](int32_t id) {
+        return dl().ExecuteScalar("SELECT quote(UbicacionNombre) || '|' || quote(BusinessEntityID) || '|' || "
+                                  "quote(AddressDetailID) || '|' || quote(RowVersion) FROM cEstrava WHERE UbicacionID=?",
+                                  {Variant(id)})
+                   .text() +
+               dl().ExecuteScalar("SELECT group_concat(quote(Street) || quote(StateProvince) || quote(Municipality)) "
+                                  "FROM orgAddressDetail")
+                   .text();
+    };
+    for (const Path path : {Path::QuickAccess, Path::AltG, Path::GroupButton, Path::CtrlEnter, Path::CloseYes}) {
+        SCOPED_TRACE(name(path));
+        const int32_t id = ownLocation();
+        const QString before = rows(id);
+        QPointer<estrava::frmMain> w = open(id);
+        Boxes::Reset();
+        save(w, w->ucGeneral->txtName, path);
+        EXPECT_TRUE(Boxes::Shown().isEmpty()) << Boxes::Last().text.toStdString();
+        EXPECT_EQ(rows(id), before);
+        if (w) delete w.data();
+        flush();
+    }
+}
