@@ -124,10 +124,12 @@ bool stated(const corvane::XmlAttribute& a) {
 // the SAT reads it (StatedDifference). With `rowsAgainstFile`, `first` is what the rows write and a
 // number is the same number however it is written (the rows write 150.50 where a file may write
 // 150.5), and a number the rows always write (as 0) where the file states none is what a waybill
-// made of that file holds too. Anything else either states that the other does not is left to the
-// waybill made of the file to tell. Read without a copy of what is the same, as most is: a start
+// made of that file holds too, and so is a file's weight detail of a goods line the rows write by
+// sea only. Anything else either states that the other does not is left to the waybill made of the
+// file to tell. Read without a copy of what is the same, as most is: a start
 // compares every waybill.
-bool sameStated(const corvane::XmlNodePtr& first, const corvane::XmlNodePtr& second, bool rowsAgainstFile) {
+bool sameStated(const corvane::XmlNodePtr& first, const corvane::XmlNodePtr& second, bool rowsAgainstFile,
+                bool bySea = false) {
     if (first->namespaceURI() != second->namespaceURI() || first->baseName() != second->baseName()) return false;
     const std::vector<corvane::XmlAttribute> a = first->attributes(), b = second->attributes();
     qsizetype statedB = 0;
@@ -148,10 +150,15 @@ bool sameStated(const corvane::XmlNodePtr& first, const corvane::XmlNodePtr& sec
         if (!rowsAgainstFile || !corvane::ParseNumber(u, &m) || !corvane::ParseNumber(v, &n) || m != n) return false;
     }
     if (matched != statedB) return false;
-    const QList<corvane::XmlNodePtr> fc = corvane::ChildElements(first), sc = corvane::ChildElements(second);
+    const QList<corvane::XmlNodePtr> fc = corvane::ChildElements(first);
+    QList<corvane::XmlNodePtr> sc = corvane::ChildElements(second);
+    // The rows write a goods line's weight detail by sea only: a file's other than by sea is in
+    // rows that do not write it (a waybill made of the file writes none either).
+    const auto detail = [](const corvane::XmlNodePtr& n) { return n->baseName() == QLatin1String("DetalleMercancia"); };
+    if (rowsAgainstFile && !bySea) sc.removeIf(detail);
     if (fc.size() != sc.size()) return false;
     for (qsizetype i = 0; i < fc.size(); ++i)
-        if (!sameStated(fc[i], sc[i], rowsAgainstFile)) return false;
+        if (!sameStated(fc[i], sc[i], rowsAgainstFile, bySea)) return false;
     return true;
 }
 
@@ -206,7 +213,13 @@ bool compareWithFile(Leido& w, QString* reason) {
     }
     if (!w.storedStatesFile) return true;
     const corvane::XmlNodePtr rowsNode = cartaPorteOf(w.storedRows, rowsXml);
-    return !(rowsNode && sameStated(rowsNode, file, true));
+    if (!rowsNode) return true;
+    bool bySea = false;
+    for (const corvane::XmlNodePtr& goods : corvane::ChildElements(rowsNode))
+        if (goods->baseName() == QLatin1String("Mercancias"))
+            for (const corvane::XmlNodePtr& mode : corvane::ChildElements(goods))
+                bySea = bySea || mode->baseName() == QLatin1String("TransporteMaritimo");
+    return !sameStated(rowsNode, file, true, bySea);
 }
 
 // A waybill whose CFDI is a registered file and that does not state it as stored, set out of the
