@@ -4,8 +4,9 @@
 // import outside the timing, in three shapes: 0, every waybill states its file (compared only);
 // 1, every one restated as the last release left them (its locations renamed in its rows and
 // in its stored complement), so each is made again of its file; 2, a start after the first one
-// completed (nothing due). Its instructions per waybill are what scripts/bench-count.sh counts
-// divided by the waybills.
+// completed (nothing due); and, for comparison, 3: the import making those waybills of their
+// files. Its instructions per waybill are what scripts/bench-count.sh counts divided by the
+// waybills.
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
@@ -70,6 +71,7 @@ struct Store {
     QTemporaryDir dir;
     std::unique_ptr<HostEngine> engine;
     QString failure;
+    QList<int32_t> rows;
 
     Store(int files, int shape) {
         engine = std::make_unique<HostEngine>(dir.filePath("bench.sqlite"), 1, HostDatabase::LargeCatalogues::LeaveOut);
@@ -98,6 +100,8 @@ struct Store {
             }
             tx.Commit();
         }
+        this->rows = rows;
+        if (shape == 3) return;
         if (CrearTransportes(rows).Creados() != files) {
             failure = "not every file became a waybill";
             return;
@@ -136,6 +140,17 @@ void BM_FirstStart(benchmark::State& state) {
         ContadosTimbrados() = {};
         DataLayer& dl = *store->engine->dataLayer();
         bench::ResumeTiming(state);
+        if (shape == 3) {
+            const int made = CrearTransportes(store->rows).Creados();
+            bench::PauseTiming(state);
+            if (made != files) {
+                state.SkipWithError("not every file became a waybill");
+                break;
+            }
+            store.reset();
+            bench::ResumeTiming(state);
+            continue;
+        }
         // What the host's start does, the module loaded already.
         if (IssuedCfdi::ProofDue(dl)) {
             StampedRun run;
@@ -162,7 +177,7 @@ void BM_FirstStart(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * files);
 }
 BENCHMARK(BM_FirstStart)
-    ->ArgsProduct({{100, 1000, 10000}, {0, 1, 2}})
+    ->ArgsProduct({{100, 1000, 10000}, {0, 1, 2, 3}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

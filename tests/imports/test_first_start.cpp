@@ -113,6 +113,7 @@ struct Cut {
     int done;     // the waybills recorded done by it
     const char* box;
 };
+void PrintTo(const Cut& c, std::ostream* os) { *os << c.what; }
 class FirstStartCut : public FirstStart, public ::testing::WithParamInterface<Cut> {};
 INSTANTIATE_TEST_SUITE_P(
     Cases, FirstStartCut,
@@ -190,6 +191,7 @@ struct Edit {
     const char* statement;
     const char* words;  // empty: named by none
 };
+void PrintTo(const Edit& c, std::ostream* os) { *os << c.what; }
 class FirstStartEdit : public FirstStart, public ::testing::WithParamInterface<Edit> {};
 INSTANTIATE_TEST_SUITE_P(
     Cases, FirstStartEdit,
@@ -239,6 +241,7 @@ struct Held {
     int heldMs;
     bool brought;
 };
+void PrintTo(const Held& c, std::ostream* os) { *os << c.what; }
 class FirstStartBusy : public FirstStart, public ::testing::WithParamInterface<Held> {};
 INSTANTIATE_TEST_SUITE_P(Cases, FirstStartBusy,
                          ::testing::Values(Held{"held for six seconds", 6000, true},
