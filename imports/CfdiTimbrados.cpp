@@ -191,11 +191,8 @@ bool compareWithFile(Leido& w, QString* reason) {
         return false;
     }
     corvane::DataLayer& dl = Data();
-    clsCartaPorte stored;
-    stored.Load(t.transport);
     w.storedText =
         dl.ExecuteScalar("SELECT XMLComplemento FROM docTransport WHERE TransportID=?", {Variant(t.transport)}).text().toUtf8();
-    w.storedRows = rowsOf(stored);
     corvane::XmlDocumentPtr xml = corvane::XmlDocument::create(), storedXml, rowsXml;
     xml->setKeepSource(true);
     if (!xml->loadFileContent(w.listed.content, w.listed.path)) return true;
@@ -211,7 +208,11 @@ bool compareWithFile(Leido& w, QString* reason) {
         const corvane::XmlNodePtr storedNode = cartaPorteOf(w.storedText, storedXml);
         w.storedStatesFile = storedNode && sameStated(file, storedNode, false);
     }
+    // One whose complement states otherwise is made again of its file, whatever its rows say.
     if (!w.storedStatesFile) return true;
+    clsCartaPorte stored;
+    stored.Load(t.transport);
+    w.storedRows = rowsOf(stored);
     const corvane::XmlNodePtr rowsNode = cartaPorteOf(w.storedRows, rowsXml);
     if (!rowsNode) return true;
     bool bySea = false;
@@ -246,11 +247,15 @@ QString makeOfFile(const Leido& w, int32_t* made, QStringList* omitidos) {
         xml.reset();
         if (reason.isEmpty()) reason = GuardarConciliado(doc, held);
         if (reason.isEmpty()) {
-            clsCartaPorte again;
-            again.Load(doc.TransportID);
-            const QByteArray madeRows = rowsOf(again);
-            // One that states its file already stays as it is (the savepoint is let go).
-            const bool same = corvane::ComplementDifference(fileText, w.storedText).isEmpty() &&
+            // One that states its file already stays as it is (the savepoint is let go). One
+            // whose complement does not is put in place, whatever its rows said.
+            QByteArray madeRows;
+            if (w.storedStatesFile) {
+                clsCartaPorte again;
+                again.Load(doc.TransportID);
+                madeRows = rowsOf(again);
+            }
+            const bool same = w.storedStatesFile && corvane::ComplementDifference(fileText, w.storedText).isEmpty() &&
                               corvane::ComplementDifference(madeRows, w.storedRows).isEmpty();
             if (!same) {
                 // Its complement stated the file, its rows did not: another program changed them.
