@@ -123,9 +123,6 @@ void HostEngine::BringStampsToFiles() {
             if (run.left) return;
         }
         IssuedCfdi::BringToFiles(*dl_, notes);
-        // What the modules recorded done was for this work alone, which is done; their notes are
-        // the host's now.
-        if (dl_->TableExists(QStringLiteral("engStampBrought"))) dl_->ExecuteNonQuery("DELETE FROM engStampBrought");
     } catch (const std::exception& e) {
         qWarning("HostEngine: los CFDI timbrados no se compararon con sus archivos: %s", e.what());
     }
