@@ -130,7 +130,9 @@ bool stated(const corvane::XmlAttribute& a) {
 // compares every waybill.
 bool sameStated(const corvane::XmlNodePtr& first, const corvane::XmlNodePtr& second, bool rowsAgainstFile,
                 bool bySea = false) {
-    if (first->namespaceURI() != second->namespaceURI() || first->baseName() != second->baseName()) return false;
+    // By the name as written: a prefix written otherwise (the same namespace or not) is left to the
+    // waybill made of the file, and no namespace is looked up for each element.
+    if (first->nodeName() != second->nodeName()) return false;
     const std::vector<corvane::XmlAttribute> a = first->attributes(), b = second->attributes();
     qsizetype statedB = 0;
     for (const corvane::XmlAttribute& y : b) statedB += stated(y) ? 1 : 0;
