@@ -363,7 +363,6 @@ QList<corvane::IssuedNote> LlevarTimbradosASusArchivos(corvane::StampedRun* run)
             // done some since.
             done = broughtAt(dl, run->level);
             notes.insert(done);
-            const Variant now(corvane::DateToSql(corvane::CivilNow()));
             // Done in this batch's transaction, with what was found.
             const auto record = [&](const Timbrado& t, const QString& reason) {
                 notes.insert(t.transport, {t.row, t.path, reason});
