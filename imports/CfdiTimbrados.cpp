@@ -75,12 +75,13 @@ QStringList partTables(corvane::DataLayer& dl) {
     return out;
 }
 
-// Puts the waybill `made` in the place of `waybill`: its parts and the copies of its addresses
-// become those of `waybill`, whose own go, and so does its header but for who made it, when and
-// its identifier; `made` itself goes. Inside the caller's transaction, with the rules off.
-void putInPlace(corvane::DataLayer& dl, int32_t waybill, int32_t made) {
+// Puts the waybill `made` in the place of `waybill`: its parts (in `parts`, partTables) and the
+// copies of its addresses become those of `waybill`, whose own go, and so does its header but for
+// who made it, when and its identifier; `made` itself goes. Inside the caller's transaction, with
+// the rules off. Each statement the same text for every waybill (its identifiers bound).
+void putInPlace(corvane::DataLayer& dl, const QStringList& parts, int32_t waybill, int32_t made) {
     const QString copies = corvane::StampedAddresses::kWaybillColumn;
-    for (const QString& table : partTables(dl)) {
+    for (const QString& table : parts) {
         dl.ExecuteNonQuery("DELETE FROM [" + table + "] WHERE TransportID=?", {Variant(waybill)});
         dl.ExecuteNonQuery("UPDATE [" + table + "] SET TransportID=? WHERE TransportID=?", {Variant(waybill), Variant(made)});
     }
@@ -91,11 +92,10 @@ void putInPlace(corvane::DataLayer& dl, int32_t waybill, int32_t made) {
     QStringList sets;
     for (const QString& c : dl.TableColumns(QStringLiteral("docTransport")))
         if (!kept.contains(c, Qt::CaseInsensitive))
-            sets << QStringLiteral("[%1]=(SELECT m.[%1] FROM docTransport m WHERE m.TransportID=:made)").arg(c);
-    QString update = "UPDATE docTransport SET " + sets.join(", ") +
-                     ", DeletedOn=NULL, DeletedBy=NULL, RowVersion=IFNULL(RowVersion, 0)+1 WHERE TransportID=:waybill";
-    update.replace(QLatin1String(":made"), QString::number(made)).replace(QLatin1String(":waybill"), QString::number(waybill));
-    dl.ExecuteNonQuery(update);
+            sets << QStringLiteral("[%1]=(SELECT m.[%1] FROM docTransport m WHERE m.TransportID=?1)").arg(c);
+    dl.ExecuteNonQuery("UPDATE docTransport SET " + sets.join(", ") +
+                           ", DeletedOn=NULL, DeletedBy=NULL, RowVersion=IFNULL(RowVersion, 0)+1 WHERE TransportID=?2",
+                       {Variant(made), Variant(waybill)});
     dl.ExecuteNonQuery("DELETE FROM docTransport WHERE TransportID=?", {Variant(made)});
 }
 
@@ -427,9 +427,10 @@ QList<corvane::IssuedNote> LlevarTimbradosASusArchivos(corvane::StampedRun* run)
                     made << id;
                 }
                 corvane::RowRules::WithoutRules(dl, [&] {
+                    const QStringList parts = partTables(dl);
                     for (qsizetype i = 0; i < toMake.size(); ++i) {
                         if (made[i] > 0) {
-                            putInPlace(dl, toMake[i].t.transport, made[i]);
+                            putInPlace(dl, parts, toMake[i].t.transport, made[i]);
                             ++ContadosTimbrados().rehechos;
                         } else {
                             dl.ExecuteNonQuery("UPDATE docTransport SET DeletedOn=NULL WHERE TransportID=?",
