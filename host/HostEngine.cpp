@@ -107,6 +107,8 @@ void HostEngine::BringStampsToFiles() {
         for (; !rs->Eof(); rs->MoveNext()) modules << int(rs->Value("ModuleID").toLong());
         dl_->Dispose(rs);
         QList<IssuedNote> notes;
+        StampedRun run;
+        run.level = IssuedCfdi::kProofLevel;
         for (int id : modules) {
             // A module this process cannot load keeps nothing of them that it could bring.
             std::shared_ptr<ModuleMain> m;
@@ -115,7 +117,10 @@ void HostEngine::BringStampsToFiles() {
             } catch (const std::exception& e) {
                 qWarning("HostEngine: el módulo %d no se cargó: %s", id, e.what());
             }
-            if (m) notes += m->BringStampedToFiles();
+            if (m) notes += m->BringStampedToFiles(run);
+            // What a module left (cancelled, or kept from it by another process) is the next
+            // start's: the work stays due, and what it did is recorded done.
+            if (run.left) return;
         }
         IssuedCfdi::BringToFiles(*dl_, notes);
     } catch (const std::exception& e) {

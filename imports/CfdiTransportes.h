@@ -13,6 +13,7 @@
 
 #include "BoxService.h"
 #include "IssuedFiles.h"
+#include "ModuleMain.h"
 #include "XmlDom.h"
 
 namespace transport {
@@ -87,13 +88,28 @@ QString GuardarConciliado(clsCartaPorte& doc, const corvane::HeldBoxes& held);
 // At the start that brings the stamped CFDIs to their files (clsMain::BringStampedToFiles): the
 // live waybill of each document whose CFDI is a file registered from the folder, proved by its
 // hash, is made to state that file, as "Crear transporte desde XML" now makes a waybill of it
-// (its rows, the complement's own text and the copies of its addresses), keeping its identifier;
-// one that states it already is left as it is. The waybill of each of this database's own
-// stamps is compared with the complement it stamped, as its rows state it now. What could not be
-// brought, and what states otherwise than it was stamped, one note each. Each waybill in its own
-// transaction: a start cut short leaves each as it was or as its file states, and the next one
-// goes on.
-QList<corvane::IssuedNote> LlevarTimbradosASusArchivos();
+// (its rows, the complement's own text and the copies of its addresses), keeping its identifier.
+// One whose stored complement and rows state its file already is found so by comparison and left
+// as it is; one whose complement stated its file while its rows no longer did (another program
+// changed them) is named with what changed, and made to state its file. The waybill of each of
+// this database's own stamps is compared with the complement it stamped, as its rows state it
+// now. What could not be brought, and what states otherwise than it was stamped, one note each.
+// The waybills go in runs of a batch each, in one transaction with the rules off at most once;
+// each waybill is recorded done at `run->level` (engStampBrought, with its note) in the
+// transaction that did it, and a later start at that level goes on with the first not done: a
+// start cut short anywhere leaves each as it was or as its file states. The progress shows once
+// the work lasts a second ("Carta porte n de N"); its Cancel, or another process keeping the
+// database, ends it after the batch in hand, `run->left` set. The notes are those of every
+// waybill done at that level, by this start or an earlier one.
+QList<corvane::IssuedNote> LlevarTimbradosASusArchivos(corvane::StampedRun* run = nullptr);
+
+// For tests and benchmarks: the waybills the starts compared with their files and found stating
+// them, those they made again of their files, and the waybills a batch takes at most.
+struct TimbradosContados {
+    int comparados = 0, rehechos = 0;
+};
+TimbradosContados& ContadosTimbrados();
+int& LoteTimbrados();
 
 // The command: the selection of the host's list (clsMain.AllIDs), the run, then one box
 // titled "Generar transporte" (the only waybill is opened first); a run that stopped at a

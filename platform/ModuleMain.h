@@ -13,6 +13,17 @@ namespace corvane {
 
 class CorvaneLib;
 
+// What the host asks of a module's bringing of its stamped records to their files at a start
+// (ModuleMain::BringStampedToFiles), and what the module says back.
+struct StampedRun {
+    // The strength of the proof the start brings them by: what a module recorded done at another
+    // strength is done again.
+    int level = 0;
+    // Set by the module when it left some for the next start (the user cancelled its progress, or
+    // another process kept the database): the host then leaves the whole work due.
+    bool left = false;
+};
+
 class PLATFORM_EXPORT ModuleMain : public Object {
 public:
     ~ModuleMain() override;
@@ -51,8 +62,9 @@ public:
     // each strength of that check, whichever version wrote the database), before the host proves
     // the files: the module's records of a CFDI registered from its file are made to state that
     // file, as the module now makes them of it; what it could not bring, or finds stating
-    // otherwise than what was stamped, comes back one note each.
-    virtual QList<IssuedNote> BringStampedToFiles() { return {}; }
+    // otherwise than what was stamped, comes back one note each. A long run shows its progress
+    // itself, before the host's window; one it ends short sets `run.left`.
+    virtual QList<IssuedNote> BringStampedToFiles(StampedRun& /*run*/) { return {}; }
     // A property read by name after a modal OpenForm (the record the window ended on,
     // such as "ProductID" or "UbicacionID"); Empty when the module has no such property.
     virtual Variant Property(const QString& /*name*/) const { return Variant(); }

@@ -176,7 +176,7 @@ QString InUseRefusal(DataLayer& dl, const QString& table, int32_t id) {
     return who.isEmpty() ? QString() : inUseText(table, id, who);
 }
 
-qint64 ClaimRow(DataLayer& dl, const QString& tableAsNamed, int32_t id, std::optional<qint64> loaded) {
+qint64 ClaimRow(DataLayer& dl, const QString& tableAsNamed, int32_t id, ReadVersion loaded) {
     const VersionedNames* names = versionedOf(tableAsNamed);
     if (!names) throw RuntimeError(kDatabaseErrorNumber, "La tabla " + tableAsNamed + " no lleva versiones.");
     if (dl.TransactionDepth() == 0)
@@ -188,7 +188,7 @@ qint64 ClaimRow(DataLayer& dl, const QString& tableAsNamed, int32_t id, std::opt
     if (const std::optional<qint64> version = held->claims.find(names, id)) return *version;
     const QStringList columns = dl.TableColumns(table);
     if (!columns.contains("RowVersion", Qt::CaseInsensitive) || !dl.TableExists(kClaimsTable) || !dl.TableExists(kTokenTable))
-        return loaded.value_or(0);
+        return loaded.value;
     // The names come from the table of versioned tables above.
     const QString where = " WHERE " + key + "=?";
     const Params claim{Variant(table), Variant(id)};
@@ -216,7 +216,7 @@ qint64 ClaimRow(DataLayer& dl, const QString& tableAsNamed, int32_t id, std::opt
     // any command (a stamp, a transfer, an import): the holder is named. (A row this
     // transaction added or claimed already returned above.)
     if (const QString held = InUseRefusal(dl, table, id); !held.isEmpty()) throw refuse(held);
-    if (loaded && *loaded != version) throw refuse(kNewerVersion);
+    if (loaded.known && loaded.value != version) throw refuse(kNewerVersion);
     dl.ExecuteNonQuery("UPDATE " + table + " SET RowVersion=RowVersion+1" + where, {Variant(id)});
     held->claims.note(names, id, dl.TransactionDepth(), version + 1);
     return version + 1;

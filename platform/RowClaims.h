@@ -19,8 +19,17 @@ namespace corvane {
 // transaction writes the row and its parts; returns the new version. A row this
 // transaction claimed or added already is not moved again. Whether a deleted row may be
 // written is the writer's to say.
-PLATFORM_EXPORT qint64 ClaimRow(DataLayer& dl, const QString& table, int32_t id,
-                                std::optional<qint64> loaded = std::nullopt);
+// The version a writer read a record at; none when it read it in this transaction. Both members
+// are always set: an empty std::optional leaves its value unwritten, which a compiler may read
+// before it asks whether there is one.
+struct ReadVersion {
+    ReadVersion() = default;
+    ReadVersion(qint64 version) : known(true), value(version) {}
+    ReadVersion(std::optional<qint64> version) : known(version.has_value()), value(known ? *version : 0) {}
+    bool known = false;
+    qint64 value = 0;
+};
+PLATFORM_EXPORT qint64 ClaimRow(DataLayer& dl, const QString& table, int32_t id, ReadVersion loaded = {});
 
 // Who holds a stored record open in another session (its in-use mark), as the host names
 // them ("en uso por Ana"); empty when no other session does. The host that keeps the

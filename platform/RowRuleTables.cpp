@@ -208,6 +208,8 @@ constexpr Unreferenced kUnreferenced[] = {
     // What it could not carry over is told by the record the old one was, deleted since or not.
     {"docTransportMigracionFallido", "DocumentID", "migración"},
     {"docTransportMigracionFallido", "AddendaDefinicionID", "migración"},
+    // The waybills a start brought to their CFDI's files, named only while that work lasts.
+    {"engStampBrought", "TransportID", "arranque"},
 };
 
 // Every column by which a row names the record, or the part of a record, it belongs to: the

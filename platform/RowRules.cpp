@@ -165,6 +165,27 @@ QString RowRules::Fingerprint(const QList<Trigger>& rules) {
     return QString::fromLatin1(hash.result().toHex());
 }
 
+namespace {
+
+// The build that makes the rules' texts: each source of its code (named by its hash), and the
+// SQLite and Qt it reads the schema with.
+QString rulesBuild() {
+    return QStringLiteral(CORVANE_ROW_RULES_FINGERPRINT) + "sqlite=" + QString::fromLatin1(sqlite3_sourceid()) +
+           " qt=" + QString::fromLatin1(qVersion());
+}
+
+bool markable(DataLayer& dl) { return dl.TableColumns(kMarkTable).contains(QStringLiteral("Build"), Qt::CaseInsensitive); }
+
+// Whether the mark says this build made the rules installed for this very schema (any change of
+// it, a dropped trigger too, moves its version).
+bool inOrder(DataLayer& dl) {
+    return markable(dl) && dl.ExecuteScalar("SELECT COUNT(*) FROM " + kMarkTable + " WHERE SchemaVersion=? AND Build=?",
+                                            {Variant(dl.ExecuteScalar("PRAGMA schema_version").toLong()), Variant(rulesBuild())})
+                                   .toLong() == 1;
+}
+
+}  // namespace
+
 void RowRules::Install(DataLayer& dl) {
     // The rules ask every write for its claims: the data layer keeps them from here on,
     // whichever program installed the rules (set once, before any connection writes).
@@ -172,18 +193,10 @@ void RowRules::Install(DataLayer& dl) {
     (void)hooked;
     // The mark names the schema (its version, which any change of it moves, a dropped trigger
     // too), the fingerprint of the texts installed for it, and the build that made them.
-    const bool marked = dl.TableColumns(kMarkTable).contains(QStringLiteral("Build"), Qt::CaseInsensitive);
-    // The texts depend on each source of the build's code (named by its hash) and on the
-    // SQLite and Qt it reads the schema with.
-    const QString build = QStringLiteral(CORVANE_ROW_RULES_FINGERPRINT) + "sqlite=" + QString::fromLatin1(sqlite3_sourceid()) +
-                          " qt=" + QString::fromLatin1(qVersion());
-    const Variant schemaVersion(dl.ExecuteScalar("PRAGMA schema_version").toLong());
-    // This build made them for this very schema (any change of it, a dropped trigger too, moves
-    // its version): the texts it makes are those installed.
-    if (marked && dl.ExecuteScalar("SELECT COUNT(*) FROM " + kMarkTable + " WHERE SchemaVersion=? AND Build=?",
-                                   {schemaVersion, Variant(build)})
-                          .toLong() == 1)
-        return;
+    const bool marked = markable(dl);
+    const QString build = rulesBuild();
+    // This build made them for this very schema: the texts it makes are those installed.
+    if (inOrder(dl)) return;
     // The texts as the database holds them once made (through the dialect's rewriting), by name.
     auto installed = [](const QList<Trigger>& rules) {
         QHash<QString, QString> out;
@@ -231,15 +244,34 @@ void RowRules::WithoutRules(DataLayer& dl, const std::function<void()>& work) {
     if (dl.TransactionDepth() == 0)
         throw RuntimeError(kDatabaseErrorNumber,
                            "Las reglas de la base de datos se quitan solo dentro de la transacción que las vuelve a poner.");
-    QStringList drops;
-    RecordsetPtr rs = dl.GetRecordset("SELECT type, name FROM sqlite_master WHERE type IN ('trigger', 'view') AND name LIKE "
-                                      "'regla!_%' ESCAPE '!' ORDER BY type");  // the triggers before the views they ask
+    // Rules this build installed for this schema are put back as they were, text for text, when
+    // the work leaves the schema as it found it: making them again of the schema costs a start
+    // that brings many records with the rules off a great deal, each time.
+    const bool ordered = inOrder(dl);
+    struct Rule {
+        QString type, name, sql;
+    };
+    QList<Rule> rules;
+    RecordsetPtr rs = dl.GetRecordset("SELECT type, name, sql FROM sqlite_master WHERE type IN ('trigger', 'view') AND name "
+                                      "LIKE 'regla!_%' ESCAPE '!' ORDER BY type");  // the triggers before the views they ask
     for (; !rs->Eof(); rs->MoveNext())
-        drops << QStringLiteral("DROP %1 IF EXISTS %2").arg(rs->Value("type").text().toUpper(), rs->Value("name").text());
+        rules.append({rs->Value("type").text(), rs->Value("name").text(), rs->Value("sql").text()});
     dl.Dispose(rs);
-    for (const QString& drop : drops) dl.ExecuteNonQuery(drop);
+    for (const Rule& r : rules) dl.ExecuteNonQuery(QStringLiteral("DROP %1 IF EXISTS %2").arg(r.type.toUpper(), r.name));
+    const qlonglong dropped = dl.ExecuteScalar("PRAGMA schema_version").toLong();
     work();
-    if (!drops.isEmpty()) Install(dl);
+    if (rules.isEmpty()) return;
+    if (!ordered || dl.ExecuteScalar("PRAGMA schema_version").toLong() != dropped) {
+        Install(dl);
+        return;
+    }
+    // The views before the triggers that ask them, each as the database held it.
+    for (const bool views : {true, false})
+        for (const Rule& r : rules)
+            if ((r.type == QLatin1String("view")) == views) dl.ExecuteNonQuery(r.sql);
+    // Marked in the same transaction, as Install marks what it makes.
+    dl.ExecuteNonQuery("UPDATE " + kMarkTable + " SET SchemaVersion=?",
+                       {Variant(dl.ExecuteScalar("PRAGMA schema_version").toLong())});
 }
 
 namespace {

@@ -67,7 +67,9 @@ PLATFORM_EXPORT void Install(DataLayer& dl);
 // installs them again in that same transaction before it returns: whether that transaction
 // commits or is lost (a failure, a killed process), the file never holds it without its rules.
 // For an upgrade step that writes what they keep (the copies of stamped waybills' addresses). A
-// database without rules gets none.
+// database without rules gets none. Rules this build installed for the schema, which the work
+// leaves as it was, are put back text for text (at a small part of what making them costs);
+// others are installed (Install).
 PLATFORM_EXPORT void WithoutRules(DataLayer& dl, const std::function<void()>& work);
 
 // The fingerprint of rule texts as a database holds them once made (the dialect's rewriting

@@ -113,6 +113,8 @@ Variant clsMain::GetFunction(const QString& FunctionName, int32_t DocumentID) {
 void clsMain::MigracionDatosv1() { MigracionDatosCCPv1(); }
 void clsMain::MigracionDatosv2() { MigracionDatosCCPv2(); }
 
-QList<corvane::IssuedNote> clsMain::BringStampedToFiles() { return LlevarTimbradosASusArchivos(); }
+QList<corvane::IssuedNote> clsMain::BringStampedToFiles(corvane::StampedRun& run) {
+    return LlevarTimbradosASusArchivos(&run);
+}
 
 }  // namespace transport

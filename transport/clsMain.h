@@ -23,7 +23,7 @@ public:
     corvane::Variant GetFunction(const QString& FunctionName, int32_t DocumentID) override;
     void MigracionDatosv1() override;
     void MigracionDatosv2() override;
-    QList<corvane::IssuedNote> BringStampedToFiles() override;
+    QList<corvane::IssuedNote> BringStampedToFiles(corvane::StampedRun& run) override;
 
     // The window this instance last created or found.
     frmMain* CurrentWindow() const;

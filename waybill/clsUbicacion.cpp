@@ -62,19 +62,19 @@ void clsUbicacion::LoadChildren() {
     if (AddressDetailID <= 0) return;
     auto d = Domicilio();
     // A stamped waybill's copy is listed by its owner as the row it was made of.
+    // Bound, not written into the text: one statement for every location a start reads.
     if (BusinessEntityID > 0)
-        d->Nombre = Data().Dlookup("AddressName", "orgAddress",
-                                   "DeletedOn is Null AND BusinessEntityID=" + QString::number(BusinessEntityID) +
-                                       " AND AddressDetailID=" +
-                                       QString::number(corvane::StampedAddresses::LiveAddressOf(Data(), AddressDetailID)))
+        d->Nombre = Data().Dlookup("AddressName", "orgAddress", "DeletedOn is Null AND BusinessEntityID=? AND AddressDetailID=?",
+                                   {corvane::Variant(BusinessEntityID),
+                                    corvane::Variant(corvane::StampedAddresses::LiveAddressOf(Data(), AddressDetailID))})
                         .text();
     corvane::DataLayer& dl = Data();
     corvane::RecordsetPtr rs =
-        dl.GetRecordset("SELECT * FROM orgAddressDetail WHERE AddressDetailID=" + QString::number(AddressDetailID));
+        dl.GetRecordset("SELECT * FROM orgAddressDetail WHERE AddressDetailID=?", true, {corvane::Variant(AddressDetailID)});
     if (!rs->Eof()) {
         // A Null country reads as 0, so a half-filled host row never cuts the load short.
         ReadAddressDetail(*d, *rs);
-        d->Pais = Data().Dlookup("CountryName", "engRefcountry", "CountryID=" + QString::number(d->CountryID)).text();
+        d->Pais = Data().Dlookup("CountryName", "engRefcountry", "CountryID=?", {corvane::Variant(d->CountryID)}).text();
     }
     dl.Dispose(rs);
 }

@@ -206,6 +206,37 @@ TEST_F(RowRules, TheRulesCoverAColumnAddedLater) {
     EXPECT_EQ(dl().ExecuteScalar("PRAGMA schema_version").toLong(), schema.toLong());
 }
 
+// Rules taken off for a work are back as this schema asks them when it ends, and marked so (the
+// next start only reads the mark): put back as they were when the work left the schema as it was,
+// made again for it when the work changed it (a column added meanwhile is covered).
+TEST_F(RowRules, RulesTakenOffForAWorkAreBackAsTheSchemaAsksThem) {
+    const struct {
+        const char* what;
+        const char* work;
+        const char* refused;  // after it
+    } cases[] = {
+        {"a write", "UPDATE docDocument SET Title='sin reglas' WHERE DocumentID=901",
+         "UPDATE docDocument SET Title='x' WHERE DocumentID=901"},
+        {"a column added", "ALTER TABLE docTransport ADD COLUMN Otra TEXT",
+         "UPDATE docTransport SET Otra='x' WHERE TransportID=902"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        corvane::RowRules::Install(dl());
+        ASSERT_TRUE(intact());
+        {
+            TransactionScope tx(dl());
+            corvane::RowRules::WithoutRules(dl(), [&] { dl().ExecuteNonQuery(c.work); });
+            tx.Commit();
+        }
+        EXPECT_TRUE(intact());
+        const qlonglong schema = dl().ExecuteScalar("PRAGMA schema_version").toLong();
+        corvane::RowRules::Install(dl());
+        EXPECT_EQ(dl().ExecuteScalar("PRAGMA schema_version").toLong(), schema);
+        EXPECT_TRUE(refusal(c.refused));
+    }
+}
+
 // A start that finds the rules made for this schema by this code only reads their mark;
 // any change of the schema (a trigger another program dropped, a view of the rules it
 // replaced by one that finds nothing, whatever else it marked) or of the code that writes
