@@ -62,11 +62,10 @@ void ucDomicilio::LeaveEstado() {
     if (typed.trimmed().isEmpty()) return;
     const int i = MatchState(typed);
     if (i < 0) {
-        // Never taken silently: the state stays the address's own.
-        const auto a = Selected();
+        // Never taken silently, nor dropped: the address keeps its own state, and the text
+        // stays in its box, refused again by every save or "Aceptar" (TakeShownPlaces) until
+        // the clerk changes or empties it.
         RefuseState(typed);
-        cboEstado->SetText(a ? a->Estado : QString());
-        // A save that ran this leave stops: the clerk sees the state the address keeps.
         corvane::RefuseLeaving(cboEstado);
         return;
     }

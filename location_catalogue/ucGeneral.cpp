@@ -656,6 +656,8 @@ bool ucGeneral::ValidData() {
     corvane::CorvaneLib* engine = Context().Engine();
     const QString title = Context().constants.moduleName;
     if (!engine->CheckValidationObject(txtName, "Tiene que asignar un nombre al destino", title)) return false;
+    // A place the address does not hold yet is taken, and a state refused stays refused.
+    if (!ucDomicilio->TakeShownPlaces()) return false;
     // The company saved is the one the box shows: a name typed over the one chosen, and not
     // left yet, is the company it names, or it is refused naming the box.
     const corvane::TextSearch::ListReading typed = corvane::TextSearch::ReadListBox(

@@ -132,10 +132,16 @@ TEST_F(ShippedPlaces, ATypedStateTakesTheListedOneItNames) {
                                         "escriba su nombre o su clave del SAT (por ejemplo, JAL).")
                           .arg(c.typed));
             EXPECT_EQ(Boxes::Last().title, "Domicilio");
-            // The state stays the one the address had.
-            EXPECT_EQ(uc->cboEstado->currentText(), "Sonora");
+            // The address keeps the state it had; the text stays in its box, refused again by
+            // the next save until the clerk changes it.
+            EXPECT_EQ(uc->cboEstado->currentText(), QString::fromUtf8(c.typed));
             EXPECT_EQ(a->Estado, "Sonora");
             EXPECT_EQ(a->EstadoCode, "SON");
+            Boxes::Reset();
+            EXPECT_FALSE(uc->TakeShownPlaces());
+            ASSERT_EQ(Boxes::Shown().size(), 1);
+            EXPECT_TRUE(Boxes::Last().text.contains(QString::fromUtf8("«%1» no está en la lista").arg(c.typed)));
+            EXPECT_EQ(a->Estado, "Sonora");
         }
     }
 }

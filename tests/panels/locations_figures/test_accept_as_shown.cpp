@@ -10,6 +10,7 @@
 #include <QTimeEdit>
 
 #include "Dispatcher.h"
+#include "EditedBox.h"
 #include "EditorsFixture.h"
 #include "GridPanel.h"
 
@@ -275,8 +276,23 @@ TEST_F(RefusedTexts, ARefusedTextIsRefusedAtEveryAceptarAndNothingIsStored) {
         box->setEditText(QString::fromUtf8(text));
         return box;
     };
+    // As on screen: the dialog active and the box focused before the keys, so that "Aceptar"
+    // runs the box's leave first, as a click does.
+    const auto typeOnScreen = [](QDialog* d, QComboBox* box, const char* text) {
+        QApplication::setActiveWindow(d);
+        box->setFocus();
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box, QString::fromLatin1(text));
+        // The box counts as the one being edited, whose leave "Aceptar" runs first.
+        EXPECT_EQ(corvane::EditedBox(d), box);
+        return box;
+    };
     const Case cases[] = {
         {"figure: Estado", true, [&](QDialog* d) { return typeInto(figureBox(d)->Domicilio->cboEstado, "Narnia"); }, narnia},
+        {"figure: Estado, typed as on screen", true,
+         [&](QDialog* d) { return typeOnScreen(d, figureBox(d)->Domicilio->cboEstado, "Narnia"); }, narnia},
+        {"location: Estado, typed as on screen", false,
+         [&](QDialog* d) { return typeOnScreen(d, locationBox(d)->Domicilio->cboEstado, "Narnia"); }, narnia},
         {"figure: Chofer", true, [&](QDialog* d) { return typeInto(figureBox(d)->cboChofer, "Pedro Páramo"); },
          notListed("Pedro Páramo", "Chofer")},
         {"location: Estado", false, [&](QDialog* d) { return typeInto(locationBox(d)->Domicilio->cboEstado, "Narnia"); },
