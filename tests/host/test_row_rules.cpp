@@ -1284,7 +1284,7 @@ TEST_F(RowRules, AnotherBuildsRulesAreMadeAgainWhereTheirTextsDiffer) {
                 for (const Trigger& t : mine)
                     if (isView(t) == views) dl().ExecuteNonQuery(c.text(t));
             dl().ExecuteNonQuery("UPDATE engRowRulesMark SET SchemaVersion=(SELECT schema_version FROM pragma_schema_version), "
-                                 "Build=replace(Build, ' " + source + "', ' " + source + "0')");
+                                 "Build=replace(Build, ' " + source + "', ' " + source + "x')");
             tx.Commit();
         }
         ASSERT_EQ(intact(), !c.madeAgain);
@@ -1292,7 +1292,7 @@ TEST_F(RowRules, AnotherBuildsRulesAreMadeAgainWhereTheirTextsDiffer) {
         start();
         EXPECT_TRUE(intact());
         EXPECT_EQ(schema() != before, c.madeAgain);
-        EXPECT_EQ(markCount("instr(Build, ' " + source + "0') > 0"), 0);
+        EXPECT_EQ(markCount("instr(Build, ' " + source + "x') > 0"), 0);
         Foreign writer(db_.path());
         EXPECT_EQ(writer.run("UPDATE docDocument SET Title='x', RowVersion=RowVersion+1 WHERE DocumentID=901")
                       .rfind((prefix + "timbrado:docDocument").toStdString(), 0),

@@ -143,7 +143,16 @@ TEST_P(FirstStartCut, GoesOnWithTheFirstWaybillNotDone) {
         EXPECT_TRUE(corvane::IssuedCfdi::ProofDue(*engine.dataLayer()));
         EXPECT_EQ(count("engStampBrought"), c.done);
         EXPECT_EQ(count("engStampUnproven"), 0);
-        EXPECT_EQ(boxes().join('\n'), QString::fromUtf8(c.box));
+        if (c.cancel) {
+            EXPECT_EQ(boxes().join('\n'), QString::fromUtf8(c.box));
+        } else {
+            // The stand-in for a kill escapes as a failure of the work, which the administrator
+            // is told of; a real kill shows nothing.
+            ASSERT_EQ(boxes().size(), 1);
+            EXPECT_TRUE(boxes().first().startsWith(QString::fromUtf8(
+                "CFDI emitidos: Al iniciar, el programa debía comparar cada CFDI timbrado o registrado con su archivo")))
+                << boxes().first().toStdString();
+        }
 
         RunProgress::OnStep() = nullptr;
         corvane::Boxes::Reset();
