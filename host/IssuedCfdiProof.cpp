@@ -843,8 +843,9 @@ UnprovenNote UnprovenNoteOf(CorvaneLib& engine) {
                          .arg(list(Finding::Changed));
     if (listed.contains(int(Finding::Differs)))
         parts << (listed.contains(int(Finding::Changed)) ? QString() : compared) +
-                     QStringLiteral("Lo que guarda la base de datos de estos no es lo que dice su archivo, que sigue siendo su "
-                                    "CFDI:\n\n%1")
+                     QStringLiteral("Lo que guardaba la base de datos de estos no era lo que dice su archivo, que sigue "
+                                    "siendo su CFDI (cada uno dice si se hizo de nuevo de su archivo o si sigue como "
+                                    "estaba):\n\n%1")
                          .arg(list(Finding::Differs));
     note.text = parts.join(QStringLiteral("\n\n")) +
                 QStringLiteral("\n\nLa lista queda en la tabla engStampUnproven y este aviso no se repetirá.");

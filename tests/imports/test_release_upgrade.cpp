@@ -251,7 +251,8 @@ TEST_F(ReleaseUpgrade, AStampAnotherProgramChangedIsNamedWithWhatChanged) {
 
 // The headings of the note of the first start, each over the findings of its kind.
 const char* const kDiffersHeading =
-    "Lo que guarda la base de datos de estos no es lo que dice su archivo, que sigue siendo su CFDI:";
+    "Lo que guardaba la base de datos de estos no era lo que dice su archivo, que sigue siendo su CFDI (cada uno "
+    "dice si se hizo de nuevo de su archivo o si sigue como estaba):";
 const char* const kChangedHeading =
     "Estos archivos ya no son el CFDI que se timbró o se registró (se cambiaron después, o no se pueden leer):";
 const char* const kUnprovenHeading = "no se pudo comprobar que estos archivos sean el CFDI";
