@@ -70,7 +70,12 @@ protected:
 };
 
 void installFocusNotes() {
-    if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(new FocusNotes);
+    // The application owns it, and deletes it when it ends.
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        auto* notes = new FocusNotes;
+        notes->setParent(app);
+        app->installEventFilter(notes);
+    }
 }
 Q_COREAPP_STARTUP_FUNCTION(installFocusNotes)
 

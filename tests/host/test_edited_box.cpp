@@ -27,14 +27,14 @@ namespace {
 // capitals, or a text "rechazado" is refused naming the box.
 class Leave : public QObject {
 public:
-    explicit Leave(QLineEdit* box) : QObject(box), box_(box) { box->installEventFilter(this); }
-    int runs = 0;
+    // Counts its runs into `runs`, which outlives the box (a save may close its window).
+    Leave(QLineEdit* box, int* runs) : QObject(box), runs_(runs), box_(box) { box->installEventFilter(this); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (watched != box_ || e->type() != QEvent::FocusOut) return false;
         if (static_cast<QFocusEvent*>(e)->reason() == Qt::PopupFocusReason) return false;
-        ++runs;
+        ++*runs_;
         if (box_->text() == "rechazado") {
             Boxes::MsgBox("El nombre «rechazado» no se acepta.", vb::Information, "Nombre");
             RefuseLeaving(box_);
@@ -45,6 +45,7 @@ protected:
     }
 
 private:
+    int* runs_;
     QLineEdit* box_;
 };
 
@@ -98,7 +99,8 @@ TEST_F(EditedBoxes, EveryRecordWindowLeavesTheEditedBoxBeforeItSaves) {
                 auto* box = w->findChild<QLineEdit*>(win.input);
                 auto* save = w->findChild<QPushButton*>("cmdGuardar");
                 ASSERT_TRUE(box && save);
-                auto* leave = new Leave(box);
+                int leaveRuns = 0;
+                new Leave(box, &leaveRuns);
                 QApplication::setActiveWindow(w);
                 box->setFocus();
                 QCoreApplication::processEvents();
@@ -110,14 +112,14 @@ TEST_F(EditedBoxes, EveryRecordWindowLeavesTheEditedBoxBeforeItSaves) {
                         QTest::mousePress(save, Qt::LeftButton);
                         // The click leaves the focus in the box; its leave runs from the save.
                         EXPECT_TRUE(box->hasFocus());
-                        EXPECT_EQ(leave->runs, 0);
+                        EXPECT_EQ(leaveRuns, 0);
                         QTest::mouseRelease(save, Qt::LeftButton);
                         break;
                     case Path::AccessKey: QTest::keySequence(box, QKeySequence::mnemonic(save->text())); break;
                     case Path::CtrlS: QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier); break;
                 }
                 QTest::qWait(300);  // an access key clicks after its animation
-                EXPECT_GE(leave->runs, 1);
+                EXPECT_GE(leaveRuns, 1);
                 if (refused) {
                     ASSERT_TRUE(w && w->isVisible());
                     ASSERT_FALSE(Boxes::Shown().isEmpty());
