@@ -1,5 +1,7 @@
 #include "CartaPorteText.h"
 
+#include <algorithm>
+
 #include <QHash>
 #include <QMap>
 #include <QRegularExpression>
@@ -9,6 +11,12 @@
 namespace corvane {
 
 QString SatCollapsed(const QString& text) {
+    // A text of visible ASCII, letters and digits only has no blank to collapse, as most
+    // values have: it is itself, without the expression (every value compared asks).
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+            return (c.unicode() > u' ' && c.unicode() < 0x7F) || c.isLetterOrNumber();
+        }))
+        return text;
     static const QRegularExpression runs(QStringLiteral("\\s+"));
     return QString(text).replace(runs, QStringLiteral(" ")).trimmed();
 }

@@ -1,6 +1,6 @@
 // A file's own text of its Carta Porte complement, as a waybill made of it stores it: the
 // declarations its CFDI makes above it for the prefixes written inside it are added to its
-// start tag, and no others.
+// start tag, and no others. And a value as the SAT reads it: its blanks collapsed.
 #include <gtest/gtest.h>
 
 #include "CartaPorteText.h"
@@ -56,6 +56,18 @@ TEST(ComplementText, DeclaresWhatItWritesOfItsCfdisDeclarationsAndNothingElse) {
         EXPECT_TRUE(text.startsWith(expected.toUtf8())) << text.toStdString();
         EXPECT_TRUE(text.contains(c.inside.toUtf8())) << text.toStdString();
     }
+}
+
+TEST(SatCollapsed, CollapsesEveryRunOfBlanksAndLeavesTheRestAsWritten) {
+    const QList<std::pair<QString, QString>> cases = {
+        {"ABC-123.50", "ABC-123.50"},
+        {QString::fromUtf8("Operador Pérez López"), QString::fromUtf8("Operador Pérez López")},
+        {"  Calle   5 ", "Calle 5"},
+        {"a\tb\r\nc", "a b c"},
+        {QString::fromUtf8("Ñandú\n"), QString::fromUtf8("Ñandú")},
+        {"", ""},
+    };
+    for (const auto& [text, collapsed] : cases) EXPECT_EQ(corvane::SatCollapsed(text), collapsed) << text.toStdString();
 }
 
 }  // namespace
