@@ -74,11 +74,11 @@ void clsFiguraTransporte::LoadDomicilio() {
                                    "DeletedOn is Null AND ContactID=" + QString::number(ContactID) + detail)
                             .text();
         corvane::RecordsetPtr rs =
-            dl.GetRecordset("SELECT * FROM orgAddressDetail WHERE AddressDetailID=" + QString::number(AddressDetailID));
+            dl.GetRecordset("SELECT * FROM orgAddressDetail WHERE AddressDetailID=?", true, {Variant(AddressDetailID)});
         if (!rs->Eof()) {
             // A host row without a country reads as none: the figures after it still load.
             ReadAddressDetail(*d, *rs);
-            d->Pais = dl.Dlookup("CountryName", "engRefcountry", "CountryID=" + QString::number(d->CountryID)).text();
+            d->Pais = dl.Dlookup("CountryName", "engRefcountry", "CountryID=?", {Variant(d->CountryID)}).text();
         }
         dl.Dispose(rs);
     }

@@ -15,7 +15,7 @@ template <class M>
 bool LoadModeRow(M& obj, int32_t TransportID) {
     corvane::DataLayer& dl = Data();
     corvane::RecordsetPtr rs =
-        dl.GetRecordset("SELECT * FROM " + M::Table() + " WHERE TransportID=" + QString::number(TransportID));
+        dl.GetRecordset("SELECT * FROM " + M::Table() + " WHERE TransportID=?", true, {corvane::Variant(TransportID)});
     const bool found = !rs->Eof();
     if (found) obj.LoadFrom(*rs);
     dl.Dispose(rs);

@@ -586,7 +586,12 @@ QString stateFileAddresses(DataLayer& dl, const StatedWaybill& w) {
         why = pair(QStringLiteral("docTransportFigura"), QStringLiteral("TransportFiguraID"), "TipoFigura", "NULL", w.figures,
                    "la figura", "figuras");
     // What each copy is to state, and the rows that name none any more; checked whole first.
-    QList<std::pair<const Part*, QMap<QString, Variant>>> restated;
+    // Each with the copy as stored: one that states the file already is not written again.
+    struct Restated {
+        const Part* p;
+        QMap<QString, Variant> row, stored;
+    };
+    QList<Restated> restated;
     QList<const Part*> cleared;
     for (const Part& p : parts) {
         if (!why.isEmpty()) break;
@@ -599,8 +604,9 @@ QString stateFileAddresses(DataLayer& dl, const StatedWaybill& w) {
             if (!copy) why = QStringLiteral("%1 tiene domicilio en el archivo y no en la carta porte").arg(p.what);
             else {
                 QMap<QString, Variant> row = addressRow(dl, p.address);
+                const QMap<QString, Variant> stored = row;
                 restate(dl, *p.file->domicilio, row);
-                restated.push_back({&p, row});
+                restated.push_back({&p, std::move(row), stored});
             }
         } else if (p.address > 0) {
             // Without an address of its own, a location would read its catalogue location's.
@@ -618,7 +624,7 @@ QString stateFileAddresses(DataLayer& dl, const StatedWaybill& w) {
     // A copy several of the waybill's rows named, which the file gives different addresses, is
     // one copy for each.
     QHash<int32_t, QMap<QString, Variant>> written;
-    for (const auto& [p, row] : restated) {
+    for (const auto& [p, row, stored] : restated) {
         int32_t target = p->address;
         if (const auto it = written.constFind(p->address); it != written.cend() && *it != row) {
             QStringList columns, marks;
@@ -636,7 +642,9 @@ QString stateFileAddresses(DataLayer& dl, const StatedWaybill& w) {
                                {Variant(target), Variant(p->id)});
             continue;
         }
+        const bool same = written.contains(p->address) || row == stored;  // what the copy holds already
         written.insert(p->address, row);
+        if (same) continue;
         QStringList sets;
         Params values;
         for (auto c = row.cbegin(); c != row.cend(); ++c) {

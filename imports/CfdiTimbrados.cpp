@@ -120,6 +120,48 @@ bool stated(const corvane::XmlAttribute& a) {
              a.name.endsWith(QLatin1String("schemaLocation")));
 }
 
+// A plain decimal as the rows and most files write one ([+-]digits[.digits], nothing around
+// it, at most 15 digits on each side): its digits without the zeros that change nothing;
+// false for any other text. Two with the same digits so are the same number, and digits "0"
+// are zero, without reading either as a double (which costs more than the rest of a
+// comparison): a start compares each value of every waybill.
+bool plainDecimal(QStringView s, QString* digits) {
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    const bool negative = n > 0 && s[0] == u'-';
+    if (n > 0 && (s[0] == u'-' || s[0] == u'+')) ++i;
+    const auto run = [&] {
+        const qsizetype from = i;
+        while (i < n && s[i] >= u'0' && s[i] <= u'9') ++i;
+        return from;
+    };
+    const qsizetype whole = run(), wholeEnd = i;
+    qsizetype fraction = i, fractionEnd = i;
+    if (i < n && s[i] == u'.') {
+        ++i;
+        fraction = run();
+        fractionEnd = i;
+    }
+    if (i != n || wholeEnd == whole || wholeEnd - whole > 15 || fractionEnd - fraction > 15) return false;
+    qsizetype a = whole;
+    while (a < wholeEnd - 1 && s[a] == u'0') ++a;
+    qsizetype b = fractionEnd;
+    while (b > fraction && s[b - 1] == u'0') --b;
+    digits->clear();
+    const bool zero = wholeEnd - a == 1 && s[a] == u'0' && b == fraction;
+    if (negative && !zero) digits->append(u'-');
+    digits->append(s.sliced(a, wholeEnd - a));
+    if (b > fraction) digits->append(u'.').append(s.sliced(fraction, b - fraction));
+    return true;
+}
+
+bool isZero(const QString& value) {
+    QString digits;
+    if (plainDecimal(value, &digits)) return digits == QLatin1String("0");
+    double m = 0;
+    return corvane::ParseNumber(value, &m) && m == 0;
+}
+
 // Whether two elements state the same, element by element and attribute by attribute, each value as
 // the SAT reads it (StatedDifference). With `rowsAgainstFile`, `first` is what the rows write and a
 // number is the same number however it is written (the rows write 150.50 where a file may write
@@ -142,11 +184,15 @@ bool sameStated(const corvane::XmlNodePtr& first, const corvane::XmlNodePtr& sec
         const auto y = std::find_if(b.cbegin(), b.cend(), [&](const corvane::XmlAttribute& c) { return c.name == x.name; });
         double m = 0, n = 0;
         if (y == b.cend()) {
-            if (rowsAgainstFile && corvane::ParseNumber(x.value, &m) && m == 0) continue;
+            if (rowsAgainstFile && isZero(x.value)) continue;
             return false;
         }
         ++matched;
         if (x.value == y->value) continue;
+        if (rowsAgainstFile) {
+            QString u, v;
+            if (plainDecimal(x.value, &u) && plainDecimal(y->value, &v) && u == v) continue;
+        }
         const QString u = corvane::SatCollapsed(x.value), v = corvane::SatCollapsed(y->value);
         if (u == v) continue;
         if (!rowsAgainstFile || !corvane::ParseNumber(u, &m) || !corvane::ParseNumber(v, &n) || m != n) return false;

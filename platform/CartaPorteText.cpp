@@ -1,5 +1,7 @@
 #include "CartaPorteText.h"
 
+#include <algorithm>
+
 #include <QHash>
 #include <QMap>
 #include <QRegularExpression>
@@ -9,6 +11,12 @@
 namespace corvane {
 
 QString SatCollapsed(const QString& text) {
+    // A text of visible ASCII, letters and digits only has no blank to collapse, as most
+    // values have: it is itself, without the expression (every value compared asks).
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+            return (c.unicode() > u' ' && c.unicode() < 0x7F) || c.isLetterOrNumber();
+        }))
+        return text;
     static const QRegularExpression runs(QStringLiteral("\\s+"));
     return QString(text).replace(runs, QStringLiteral(" ")).trimmed();
 }
@@ -125,7 +133,32 @@ QByteArray StampedComplementText(XmlDocument& xml, const XmlNode& complemento) {
     if (text.isEmpty()) text = complemento.xml().toUtf8();
     static const QString xsiNs = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
     QSet<QString> used;
-    prefixesUsed(complemento, used);
+    // Only a prefix an ancestor declares (the nearest declaration), the complement does not and
+    // that is not the complement's own or the schema instance's as the CFDI declares them can
+    // need its declaration; a name with it is written in the text as "prefix:". When none can,
+    // the walk over every element is spared: a start reads the complement of each file.
+    QSet<QString> nearer;
+    const auto declares = [](const XmlAttribute& a, QString* p) {
+        if (a.name == QLatin1String("xmlns")) *p = QString();
+        else if (a.name.startsWith(QLatin1String("xmlns:"))) *p = a.name.mid(6);
+        else return false;
+        return true;
+    };
+    QString p;
+    for (const XmlAttribute& a : complemento.attributes())
+        if (declares(a, &p)) nearer.insert(p);
+    bool walk = false;
+    for (auto up = complemento.parentNode(); up && !walk; up = up->parentNode()) {
+        if (!up->isElement()) continue;
+        for (const XmlAttribute& a : up->attributes()) {
+            if (!declares(a, &p) || nearer.contains(p)) continue;
+            nearer.insert(p);
+            const bool known = (p == QLatin1String("cartaporte20") && a.value == kCartaPorte20Namespace) ||
+                               (p == QLatin1String("xsi") && a.value == xsiNs);
+            if (!known && (p.isEmpty() || text.contains(p.toUtf8() + ':'))) walk = true;
+        }
+    }
+    if (walk) prefixesUsed(complemento, used);
     QStringList prefixes(used.begin(), used.end());
     prefixes.sort();
     QString added;

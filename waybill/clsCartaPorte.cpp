@@ -87,14 +87,14 @@ QString clsCartaPorte::TotalDistRec() const {
 
 namespace {
 QString countryCode(int32_t countryId) {
-    return Data().Dlookup("ISO3", "engRefcountry", "CountryID=" + QString::number(countryId)).text();
+    return Data().Dlookup("ISO3", "engRefcountry", "CountryID=?", {Variant(countryId)}).text();
 }
 }  // namespace
 
 void clsCartaPorte::loadHeader(int32_t id) {
     corvane::CorvaneLib& engine = *Engine();
     corvane::DataLayer& dl = Data();
-    corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM docTransport WHERE TransportID=" + QString::number(id));
+    corvane::RecordsetPtr rs = dl.GetRecordset("SELECT * FROM docTransport WHERE TransportID=?", true, {Variant(id)});
     if (!rs->Eof()) {
         // The stored date, which a save writes back as it is; none stays none.
         QDateTime stored;
