@@ -107,7 +107,9 @@ void ucExtraFields::LoadData() {
         LoadValues();
         LoadControls();
     }
-    if ((!Frm->AllowAdd && Frm->ID == 0) || (!Frm->AllowEdit && Frm->ID > 0)) {
+    // A stamped or cancelled waybill takes no change of its values (the database refuses it):
+    // its fields are shown as stored, locked, as a user without the right to edit sees them.
+    if ((!Frm->AllowAdd && Frm->ID == 0) || (!Frm->AllowEdit && Frm->ID > 0) || Frm->RecordLocked()) {
         corvane::Controls inputs;
         for (const auto& byIndex : inputs_) for (QWidget* w : byIndex) inputs << w;
         LockPanelFields(inputs);

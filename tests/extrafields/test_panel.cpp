@@ -1352,3 +1352,22 @@ TEST_F(ExtraFields, TwoAdministratorsNeverWriteOverEachOthersDefinition) {
                  corvane::RuleError);
     EXPECT_EQ(storedColumn("Label").text(), "Etiqueta de A");
 }
+
+// A stamped waybill's values are shown as stored and locked: nothing typed there could be stored.
+TEST_F(ExtraFields, AStampedWaybillsFieldsAreLocked) {
+    defineMixed();
+    for (const bool stamped : {false, true}) {
+        SCOPED_TRACE(stamped ? "timbrada" : "sin timbrar");
+        open(7);
+        window->DocTimbrado = stamped;
+        panel->LoadData();
+        // A text box is made read-only, any other control disabled.
+        const auto locked = [this](const char* name) {
+            QWidget* w = input(name);
+            if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) return plain->isReadOnly();
+            if (auto* line = qobject_cast<QLineEdit*>(w)) return line->isReadOnly();
+            return !w->isEnabled();
+        };
+        for (const char* name : {"Placa", "Color", "Entrega"}) EXPECT_EQ(locked(name), stamped) << name;
+    }
+}
