@@ -156,7 +156,7 @@ void BM_FirstStart(benchmark::State& state) {
             StampedRun run;
             run.level = IssuedCfdi::kProofLevel;
             const QList<IssuedNote> notes = LlevarTimbradosASusArchivos(&run);
-            IssuedCfdi::BringToFiles(dl, notes);
+            IssuedCfdi::BringToFiles(dl, notes, run.read);
         }
         bench::PauseTiming(state);
         const int made = ContadosTimbrados().rehechos, compared = ContadosTimbrados().comparados;

@@ -122,7 +122,7 @@ void HostEngine::BringStampsToFiles() {
             // start's: the work stays due, and what it did is recorded done.
             if (run.left) return;
         }
-        IssuedCfdi::BringToFiles(*dl_, notes);
+        IssuedCfdi::BringToFiles(*dl_, notes, run.read);
     } catch (const std::exception& e) {
         // Still due: the next start does it again. An administrator learns now that it did not run.
         qWarning("HostEngine: los CFDI timbrados no se compararon con sus archivos: %s", e.what());

@@ -5,6 +5,7 @@
 // document (docDocument) it was issued for.
 #include <QByteArray>
 #include <QDir>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -13,6 +14,7 @@
 #include <memory>
 
 #include "BoundedFile.h"
+#include "CartaPorteText.h"
 #include "CorvaneLib.h"
 #include "IssuedFiles.h"
 
@@ -245,7 +247,9 @@ bool ProofDue(DataLayer& dl);
 // Brings the database's stamped CFDIs to what their files state, at a start that finds it due
 // (ProofDue), after each module has brought its own records of them (ModuleMain::
 // BringStampedToFiles, whose `notes` say what it could not). Every listed file is read once, no
-// further than any CFDI measures, before the transaction takes the write lock (ReadEarlierRows);
+// further than any CFDI measures, before the transaction takes the write lock (ReadEarlierRows;
+// a registered file a module read and proved at this start, `given` by its row, is not read
+// again);
 // then, in that one transaction with the rules off and back, the database is marked brought at
 // this strength (a start cut short anywhere leaves it due, and the next start does it again):
 // - a row without the hash of its file (an earlier version's stamp or registration) gets it when
@@ -266,9 +270,9 @@ struct EarlierProofs {
     struct Rows;
     std::shared_ptr<Rows> rows;
 };
-EarlierProofs ReadEarlierRows(DataLayer& dl);
+EarlierProofs ReadEarlierRows(DataLayer& dl, const QHash<int32_t, StatedFile>& given = {});
 void ProveEarlierRows(DataLayer& dl, const EarlierProofs& read, const QList<IssuedNote>& notes = {});
-void BringToFiles(DataLayer& dl, const QList<IssuedNote>& notes = {});
+void BringToFiles(DataLayer& dl, const QList<IssuedNote>& notes = {}, const QHash<int32_t, StatedFile>& given = {});
 // What that upgrade found and no administrator was told of yet (engStampUnproven), each under a
 // heading of its kind: files that are no longer the CFDI stamped or registered (or cannot be
 // read), files nothing proves the CFDI stamped or registered, and stamps whose database rows say

@@ -403,62 +403,31 @@ QList<Hashed> hashedRows(DataLayer& dl) {
     return out;
 }
 
-// What a listed file states of a waybill's addresses: its locations and its figures in the
-// file's order, each with its type and the attributes of its address (none without one).
-struct StatedParty {
-    QString tipo;
-    std::optional<QMap<QString, QString>> domicilio;
-};
-struct StatedWaybill {
+// A stamped waybill of a registered file and what its file states of it (ReadStatedFile).
+struct StatedWaybill : StatedFile {
     int32_t row = 0, waybill = 0;
-    QString path;
     QString why;  // why the file cannot give the waybill its copies; empty when it can
-    QList<StatedParty> locations, figures;
-    QByteArray complement;  // the file's own text of its Carta Porte; empty without exactly one
 };
-
-bool readStatedWaybill(const QByteArray& content, StatedWaybill* out) {
-    auto xml = XmlDocument::create();
-    xml->setKeepSource(true);  // for the complement's own text
-    if (!xml->loadFileContent(content, QString()) || !xml->documentElement()) return false;
-    const auto party = [](const XmlNodePtr& node, const char* tipo) {
-        StatedParty p{attribute(node, tipo), std::nullopt};
-        for (const XmlNodePtr& d : ChildElements(node))
-            if (d->isElement(kCartaPorteNs, QLatin1StringView("Domicilio"))) {
-                p.domicilio = StatedAttributes(d);
-                break;  // the first one, as a waybill made from a file reads it
-            }
-        return p;
-    };
-    XmlNodePtr stamped;
-    int complements = 0;
-    for (const XmlNodePtr& complemento : ChildElements(xml->documentElement()))
-        if (complemento->baseName() == QLatin1String("Complemento"))
-            for (const XmlNodePtr& cp : ChildElements(complemento))
-                if (cp->isElement(kCartaPorteNs, QLatin1StringView("CartaPorte"))) {
-                    stamped = cp;
-                    ++complements;
-                    for (const XmlNodePtr& section : ChildElements(cp)) {
-                        if (section->isElement(kCartaPorteNs, QLatin1StringView("Ubicaciones")))
-                            for (const XmlNodePtr& u : ChildElements(section)) out->locations << party(u, "TipoUbicacion");
-                        if (section->isElement(kCartaPorteNs, QLatin1StringView("FiguraTransporte")))
-                            for (const XmlNodePtr& f : ChildElements(section)) out->figures << party(f, "TipoFigura");
-                    }
-                }
-    // Read as a file made into a waybill is read: what the waybill states is that text.
-    if (complements == 1) out->complement = StampedComplementText(*xml, *stamped);
-    return true;
-}
 
 // The stamped waybills of documents whose CFDI is a file registered from the folder, known by its
 // hash (of which an earlier version made the waybill, or for which a clerk made it): each file
-// read once, no further than any CFDI measures, for what it states of their addresses.
-QList<StatedWaybill> readStatedWaybills(DataLayer& dl, int32_t owned, const QList<Hashed>& hashed) {
+// read once, no further than any CFDI measures, for what it states of their addresses. A file
+// this start read already and proved the row's (`given`, by the row's hash then) is not read
+// again.
+QList<StatedWaybill> readStatedWaybills(DataLayer& dl, int32_t owned, const QList<Hashed>& hashed,
+                                        const QHash<int32_t, StatedFile>& given) {
     QList<StatedWaybill> out;
     if (!StampedAddresses::Kept(dl)) return out;
     for (const Hashed& h : hashed) {
         if (h.own || h.waybill == 0) continue;
         StatedWaybill w;
+        if (const auto it = given.constFind(h.row); it != given.cend() && it->hash == h.hash) {
+            static_cast<StatedFile&>(w) = *it;
+            w.row = h.row;
+            w.waybill = h.waybill;
+            out << w;
+            continue;
+        }
         w.row = h.row;
         w.waybill = h.waybill;
         w.path = FileOfRow(dl, owned, h.row);
@@ -467,7 +436,12 @@ QList<StatedWaybill> readStatedWaybills(DataLayer& dl, int32_t owned, const QLis
         else if (!file.problem.isEmpty()) w.why = file.problem;
         else if (ContentKey(file.content) != h.hash)
             w.why = QStringLiteral("el archivo ya no es el CFDI que se registró (su contenido cambió después)");
-        else if (!readStatedWaybill(file.content, &w)) w.why = QStringLiteral("el archivo no es un XML que se pueda leer");
+        else {
+            auto xml = XmlDocument::create();
+            xml->setKeepSource(true);  // for the complement's own text
+            if (!xml->loadFileContent(file.content, QString()) || !ReadStatedFile(*xml, &w))
+                w.why = QStringLiteral("el archivo no es un XML que se pueda leer");
+        }
         out << w;
     }
     return out;
@@ -524,11 +498,17 @@ void restate(DataLayer& dl, const QMap<QString, QString>& file, QMap<QString, Va
     }
 }
 
-QMap<QString, Variant> addressRow(DataLayer& dl, int32_t id) {
-    QMap<QString, Variant> out;
-    RecordsetPtr rs = dl.GetRecordset("SELECT * FROM orgAddressDetail WHERE AddressDetailID=?", true, {Variant(id)});
-    if (!rs->Eof())
-        for (const QString& c : dl.TableColumns(QStringLiteral("orgAddressDetail"))) out.insert(c, rs->Value(c));
+// The copies of its addresses the waybill keeps, each row by its key.
+QHash<int32_t, QMap<QString, Variant>> copiesOfWaybill(DataLayer& dl, int32_t waybill) {
+    QHash<int32_t, QMap<QString, Variant>> out;
+    const QStringList columns = dl.TableColumns(QStringLiteral("orgAddressDetail"));
+    RecordsetPtr rs = dl.GetRecordset("SELECT * FROM orgAddressDetail WHERE " + StampedAddresses::kWaybillColumn + "=?", true,
+                                      {Variant(waybill)});
+    for (; !rs->Eof(); rs->MoveNext()) {
+        QMap<QString, Variant> row;
+        for (int i = 0; i < columns.size(); ++i) row.insert(columns[i], rs->Fields(i).Value());
+        out.insert(int32_t(rs->Value("AddressDetailID").toLong()), std::move(row));
+    }
     dl.Dispose(rs);
     return out;
 }
@@ -593,17 +573,16 @@ QString stateFileAddresses(DataLayer& dl, const StatedWaybill& w) {
     };
     QList<Restated> restated;
     QList<const Part*> cleared;
+    // The waybill's copies, all in one reading.
+    const QHash<int32_t, QMap<QString, Variant>> copies = why.isEmpty() ? copiesOfWaybill(dl, w.waybill)
+                                                                         : QHash<int32_t, QMap<QString, Variant>>();
     for (const Part& p : parts) {
         if (!why.isEmpty()) break;
-        const bool copy = p.address > 0 &&
-                          dl.ExecuteScalar("SELECT COUNT(*) FROM orgAddressDetail WHERE AddressDetailID=? AND " +
-                                               StampedAddresses::kWaybillColumn + "=?",
-                                           {Variant(p.address), Variant(w.waybill)})
-                                  .toLong() > 0;
+        const bool copy = p.address > 0 && copies.contains(p.address);
         if (p.file->domicilio) {
             if (!copy) why = QStringLiteral("%1 tiene domicilio en el archivo y no en la carta porte").arg(p.what);
             else {
-                QMap<QString, Variant> row = addressRow(dl, p.address);
+                QMap<QString, Variant> row = copies.value(p.address);
                 const QMap<QString, Variant> stored = row;
                 restate(dl, *p.file->domicilio, row);
                 restated.push_back({&p, std::move(row), stored});
@@ -658,12 +637,17 @@ QString stateFileAddresses(DataLayer& dl, const StatedWaybill& w) {
     for (const Part* p : cleared)
         dl.ExecuteNonQuery(QStringLiteral("UPDATE %1 SET AddressDetailID=NULL WHERE %2=?").arg(p->table, p->key),
                            {Variant(p->id)});
-    // A copy no row of its waybill names any more is no copy of anything it states.
-    dl.ExecuteNonQuery("DELETE FROM orgAddressDetail WHERE " + StampedAddresses::kWaybillColumn +
-                           "=? AND AddressDetailID NOT IN (SELECT AddressDetailID FROM docTransportUbicacion WHERE "
-                           "TransportID=? AND AddressDetailID IS NOT NULL UNION SELECT AddressDetailID FROM "
-                           "docTransportFigura WHERE TransportID=? AND AddressDetailID IS NOT NULL)",
-                       {Variant(w.waybill), Variant(w.waybill), Variant(w.waybill)});
+    // A copy no row of its waybill names any more is no copy of anything it states: there is
+    // none when every copy is one a row named and still names.
+    bool unnamed = !cleared.isEmpty();
+    for (auto c = copies.cbegin(); c != copies.cend() && !unnamed; ++c)
+        unnamed = std::none_of(parts.cbegin(), parts.cend(), [&](const Part& p) { return p.address == c.key(); });
+    if (unnamed)
+        dl.ExecuteNonQuery("DELETE FROM orgAddressDetail WHERE " + StampedAddresses::kWaybillColumn +
+                               "=? AND AddressDetailID NOT IN (SELECT AddressDetailID FROM docTransportUbicacion WHERE "
+                               "TransportID=? AND AddressDetailID IS NOT NULL UNION SELECT AddressDetailID FROM "
+                               "docTransportFigura WHERE TransportID=? AND AddressDetailID IS NOT NULL)",
+                           {Variant(w.waybill), Variant(w.waybill), Variant(w.waybill)});
     return QString();
 }
 
@@ -706,7 +690,7 @@ const QString kLevelTable = QStringLiteral("engStampProofLevel");
 
 }  // namespace
 
-EarlierProofs ReadEarlierRows(DataLayer& dl) {
+EarlierProofs ReadEarlierRows(DataLayer& dl, const QHash<int32_t, StatedFile>& given) {
     EarlierProofs out;
     const int32_t owned = ownedEntity(dl);
     for (int32_t row : rowsWithoutHash(dl)) {
@@ -719,7 +703,7 @@ EarlierProofs ReadEarlierRows(DataLayer& dl) {
         out.rows->push_back(proveRow(dl, owned, h.row, &h.hash, h.weak));
         if (out.rows->last().changed) out.rows->fileFindings.insert(h.row, int(Finding::Changed));
     }
-    out.rows->waybills = readStatedWaybills(dl, owned, hashed);
+    out.rows->waybills = readStatedWaybills(dl, owned, hashed, given);
     for (const StatedWaybill& w : out.rows->waybills)
         if (!w.why.isEmpty()) out.rows->fileFindings.insert(w.row, int(Finding::Changed));
     return out;
@@ -767,7 +751,7 @@ void ProveEarlierRows(DataLayer& dl, const EarlierProofs& read, const QList<Issu
     // file's own text of its complement (which "Visualizar XML" and the print of a stamped
     // waybill state), and copies of its addresses; one whose copies cannot is named with its file.
     for (const StatedWaybill& w : read.rows->waybills) {
-        if (w.why.isEmpty() && !w.complement.isEmpty())
+        if (w.why.isEmpty() && !w.complement.isEmpty() && !w.complementStored)
             dl.ExecuteNonQuery("UPDATE docTransport SET XMLComplemento=? WHERE TransportID=?",
                                {Variant::Utf8(w.complement), Variant(w.waybill)});
         const QString why = w.why.isEmpty()
@@ -787,10 +771,10 @@ bool ProofDue(DataLayer& dl) {
     return dl.ExecuteScalar("SELECT IFNULL(MAX(Level), 0) FROM " + kLevelTable).toLong() < kProofLevel;
 }
 
-void BringToFiles(DataLayer& dl, const QList<IssuedNote>& notes) {
+void BringToFiles(DataLayer& dl, const QList<IssuedNote>& notes, const QHash<int32_t, StatedFile>& given) {
     // Every file is read before the transaction takes the write lock: other sessions wait for
     // none of them.
-    const EarlierProofs read = ReadEarlierRows(dl);
+    const EarlierProofs read = ReadEarlierRows(dl, given);
     TransactionScope tx(dl);
     if (!ProofDue(dl)) return;  // another process starting on the same file did it meanwhile
     RowRules::WithoutRules(dl, [&] {
@@ -798,7 +782,7 @@ void BringToFiles(DataLayer& dl, const QList<IssuedNote>& notes) {
         dl.ExecuteNonQuery("DELETE FROM " + kLevelTable);
         dl.ExecuteNonQuery("INSERT INTO " + kLevelTable + " (Level, ReachedOn) VALUES (?, ?)",
                            {Variant(int32_t(kProofLevel)), Variant(DateToSql(corvane::CivilNow()))});
-    });
+    }, RowRules::RulesOff::Switched);
     tx.Commit();
 }
 

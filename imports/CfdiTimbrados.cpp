@@ -26,6 +26,7 @@ namespace {
 struct Timbrado {
     int32_t transport = 0, document = 0, row = 0;
     QString fileName, path;
+    QByteArray hash;  // the row's hash of its file
 };
 
 // The live waybills of documents whose CFDI (the newest live row of the list) keeps the hash of
@@ -34,14 +35,15 @@ QList<Timbrado> timbrados() {
     QList<Timbrado> out;
     corvane::DataLayer& dl = Data();
     corvane::RecordsetPtr rs = dl.GetRecordset(
-        "SELECT t.TransportID, t.DocumentID, s.DocSATID, s.XMLFileName, IFNULL(s.XMLFolder, '') AS XMLFolder FROM "
+        "SELECT t.TransportID, t.DocumentID, s.DocSATID, s.XMLFileName, IFNULL(s.XMLFolder, '') AS XMLFolder, s.ContentHash FROM "
         "docTransport t JOIN docDocumentCFDiSAT s ON s.DocSATID = (SELECT MAX(x.DocSATID) FROM docDocumentCFDiSAT x "
         "WHERE x.DocumentID = t.DocumentID AND x.DeletedOn IS NULL) WHERE t.DeletedOn IS NULL AND "
         "IFNULL(TRIM(s.ContentHash), '') <> '' ORDER BY t.TransportID",
         true);
     for (; !rs->Eof(); rs->MoveNext()) {
         Timbrado t{int32_t(rs->Value("TransportID").toLong()), int32_t(rs->Value("DocumentID").toLong()),
-                   int32_t(rs->Value("DocSATID").toLong()), rs->Value("XMLFileName").text(), QString()};
+                   int32_t(rs->Value("DocSATID").toLong()), rs->Value("XMLFileName").text(), QString(),
+                   rs->Value("ContentHash").text().trimmed().toLatin1()};
         const QString folder = rs->Value("XMLFolder").text();
         t.path = folder.trimmed().isEmpty() ? t.fileName : QDir::toNativeSeparators(QDir(folder).filePath(t.fileName));
         out << t;
@@ -51,10 +53,7 @@ QList<Timbrado> timbrados() {
 }
 
 // What the waybill's rows state now, whatever it stamped.
-QByteArray rowsOf(clsCartaPorte& doc) {
-    doc.ComplementoTimbrado.clear();
-    return doc.GetXMLUtf8(false);
-}
+QByteArray rowsOf(clsCartaPorte& doc) { return doc.RowsText(); }
 
 QString why(const Timbrado& t, const QString& what) {
     return QStringLiteral("la carta porte %1 no pudo quedar con lo que dice el archivo de su CFDI: %2; queda como estaba")
@@ -115,9 +114,8 @@ corvane::XmlNodePtr cartaPorteOf(const QByteArray& text, corvane::XmlDocumentPtr
 }
 
 // An attribute that states something (no namespace declaration, no schema location).
-bool stated(const corvane::XmlAttribute& a) {
-    return !(a.name == QLatin1String("xmlns") || a.name.startsWith(QLatin1String("xmlns:")) ||
-             a.name.endsWith(QLatin1String("schemaLocation")));
+bool stated(QByteArrayView name) {
+    return !(name == "xmlns" || name.startsWith("xmlns:") || name.endsWith("schemaLocation"));
 }
 
 // A plain decimal as the rows and most files write one ([+-]digits[.digits], nothing around
@@ -173,27 +171,29 @@ bool isZero(const QString& value) {
 bool sameStated(const corvane::XmlNodePtr& first, const corvane::XmlNodePtr& second, bool rowsAgainstFile,
                 bool bySea = false) {
     // By the name as written: a prefix written otherwise (the same namespace or not) is left to the
-    // waybill made of the file, and no namespace is looked up for each element.
-    if (first->nodeName() != second->nodeName()) return false;
-    const std::vector<corvane::XmlAttribute> a = first->attributes(), b = second->attributes();
+    // waybill made of the file, and no namespace is looked up for each element. Names and values
+    // as the parsed texts hold them: a text is made only of a value written otherwise.
+    if (first->rawName() != second->rawName()) return false;
+    const auto a = first->rawAttributes(), b = second->rawAttributes();
     qsizetype statedB = 0;
-    for (const corvane::XmlAttribute& y : b) statedB += stated(y) ? 1 : 0;
+    for (const auto& y : b) statedB += stated(y.first) ? 1 : 0;
     qsizetype matched = 0;
-    for (const corvane::XmlAttribute& x : a) {
-        if (!stated(x)) continue;
-        const auto y = std::find_if(b.cbegin(), b.cend(), [&](const corvane::XmlAttribute& c) { return c.name == x.name; });
+    for (const auto& [name, raw] : a) {
+        if (!stated(name)) continue;
+        const auto y = std::find_if(b.cbegin(), b.cend(), [&](const auto& c) { return c.first == name; });
         double m = 0, n = 0;
         if (y == b.cend()) {
-            if (rowsAgainstFile && isZero(x.value)) continue;
+            if (rowsAgainstFile && isZero(QString::fromUtf8(raw))) continue;
             return false;
         }
         ++matched;
-        if (x.value == y->value) continue;
+        if (raw == y->second) continue;
+        const QString xValue = QString::fromUtf8(raw), yValue = QString::fromUtf8(y->second);
         if (rowsAgainstFile) {
             QString u, v;
-            if (plainDecimal(x.value, &u) && plainDecimal(y->value, &v) && u == v) continue;
+            if (plainDecimal(xValue, &u) && plainDecimal(yValue, &v) && u == v) continue;
         }
-        const QString u = corvane::SatCollapsed(x.value), v = corvane::SatCollapsed(y->value);
+        const QString u = corvane::SatCollapsed(xValue), v = corvane::SatCollapsed(yValue);
         if (u == v) continue;
         if (!rowsAgainstFile || !corvane::ParseNumber(u, &m) || !corvane::ParseNumber(v, &n) || m != n) return false;
     }
@@ -230,8 +230,9 @@ struct Leido {
 
 // Reads the waybill and its file and compares them: empty `reason` and false when it states its
 // file (left as it is); true when it is to be made again of its file (which reads the file as the
-// import does: here it is only compared).
-bool compareWithFile(Leido& w, QString* reason) {
+// import does: here it is only compared). What the file states of the waybill's addresses goes
+// to `stated` (by its row), for the host's part, which then does not read the file again.
+bool compareWithFile(Leido& w, QString* reason, QHash<int32_t, corvane::StatedFile>& stated) {
     const Timbrado& t = w.t;
     w.listed = corvane::ReadIssuedFile(*Engine(), t.row);
     if (w.listed.unproven || !w.listed.problem.isEmpty()) {
@@ -250,6 +251,17 @@ bool compareWithFile(Leido& w, QString* reason) {
     if (!file || !problem.isEmpty()) return true;
     // The file's own text of it, as the import stores it, is the stored one as a rule.
     const QByteArray fileText = corvane::StampedComplementText(*xml, *file);
+    {
+        // Its content was proved the row's file by the row's hash (ReadIssuedFile).
+        corvane::StatedFile read;
+        read.path = w.listed.path;
+        read.hash = t.hash;
+        if (!t.hash.isEmpty() && corvane::ReadStatedFile(*xml, &read, file.get(), &fileText)) {
+            read.complementStored = !read.complement.isEmpty() && read.complement == w.storedText;
+            if (read.complementStored) read.complement.clear();
+            stated.insert(t.row, std::move(read));
+        }
+    }
     if (w.storedText == fileText) {
         w.storedStatesFile = true;
     } else {
@@ -443,7 +455,7 @@ QList<corvane::IssuedNote> LlevarTimbradosASusArchivos(corvane::StampedRun* run)
                     bool out = false;
                     reason = found(t, [&] {
                         QString r;
-                        out = compareWithFile(w, &r);
+                        out = compareWithFile(w, &r, run->read);
                         return r;
                     });
                     return out && reason.isEmpty();
@@ -464,7 +476,7 @@ QList<corvane::IssuedNote> LlevarTimbradosASusArchivos(corvane::StampedRun* run)
                     for (const Leido& w : toMake)
                         dl.ExecuteNonQuery("UPDATE docTransport SET DeletedOn=? WHERE TransportID=?",
                                            {deleted, Variant(w.t.transport)});
-                });
+                }, corvane::RowRules::RulesOff::Switched);
                 QList<int32_t> made;
                 for (const Leido& w : toMake) {
                     QStringList omitidos;
@@ -483,7 +495,7 @@ QList<corvane::IssuedNote> LlevarTimbradosASusArchivos(corvane::StampedRun* run)
                                                {Variant(toMake[i].t.transport)});
                         }
                     }
-                });
+                }, corvane::RowRules::RulesOff::Switched);
             }
             tx.Commit();
             busy = 0;

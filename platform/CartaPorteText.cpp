@@ -81,6 +81,43 @@ QMap<QString, QString> StatedAttributes(const XmlNodePtr& node) {
     return out;
 }
 
+bool ReadStatedFile(XmlDocument& xml, StatedFile* out, const XmlNode* taken, const QByteArray* takenText) {
+    if (!xml.documentElement()) return false;
+    const auto party = [](const XmlNodePtr& node, const char* tipo) {
+        StatedParty p{SatCollapsed(node->getAttribute(QLatin1String(tipo)).text()), std::nullopt};
+        for (const XmlNodePtr& d : ChildElements(node))
+            if (d->isElement(kCartaPorte20Namespace, QLatin1StringView("Domicilio"))) {
+                p.domicilio = StatedAttributes(d);
+                break;  // the first one, as a waybill made from a file reads it
+            }
+        return p;
+    };
+    XmlNodePtr stamped;
+    int complements = 0;
+    for (const XmlNodePtr& complemento : ChildElements(xml.documentElement()))
+        if (complemento->baseName() == QLatin1String("Complemento"))
+            for (const XmlNodePtr& cp : ChildElements(complemento))
+                if (cp->isElement(kCartaPorte20Namespace, QLatin1StringView("CartaPorte"))) {
+                    stamped = cp;
+                    ++complements;
+                    for (const XmlNodePtr& section : ChildElements(cp)) {
+                        if (section->isElement(kCartaPorte20Namespace, QLatin1StringView("Ubicaciones")))
+                            for (const XmlNodePtr& u : ChildElements(section)) out->locations << party(u, "TipoUbicacion");
+                        if (section->isElement(kCartaPorte20Namespace, QLatin1StringView("FiguraTransporte")))
+                            for (const XmlNodePtr& f : ChildElements(section)) out->figures << party(f, "TipoFigura");
+                    }
+                }
+    // Read as a file made into a waybill is read: what the waybill states is that text.
+    if (complements != 1) return true;
+    if (!taken) {
+        out->complement = StampedComplementText(xml, *stamped);
+        return true;
+    }
+    if (!stamped->isSameNode(*taken)) return false;
+    out->complement = *takenText;
+    return true;
+}
+
 QString StatedDifference(const XmlNodePtr& now, const XmlNodePtr& stamped, const QString& where, bool secondOnly) {
     if (now->namespaceURI() != stamped->namespaceURI() || now->baseName() != stamped->baseName())
         return QStringLiteral("en %1 tiene un elemento %2 donde se timbró %3")

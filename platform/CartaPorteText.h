@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <optional>
 
 #include "XmlDom.h"
 #include "platform_export.h"
@@ -30,6 +31,28 @@ PLATFORM_EXPORT QString QuotedOrNothing(const QString& value, bool present);
 // An element's attributes as the SAT reads them: each value with the blanks at its ends and in
 // runs left out, the namespaces' declarations and the schema locations left aside.
 PLATFORM_EXPORT QMap<QString, QString> StatedAttributes(const XmlNodePtr& node);
+
+// What a registered file states of its waybill's addresses, as the start that brings such
+// waybills to their files reads it: its locations and figures in the file's order, each with its
+// type and the attributes of its first address (none without one), and its complement's own
+// text (StampedComplementText; empty without exactly one Carta Porte).
+struct StatedParty {
+    QString tipo;
+    std::optional<QMap<QString, QString>> domicilio;
+};
+struct StatedFile {
+    QString path;
+    QByteArray hash;  // the hash its row kept when its content was proved to be that file's
+    QList<StatedParty> locations, figures;
+    QByteArray complement;
+    bool complementStored = false;  // its waybill stores that text already (`complement` then left empty)
+};
+// `xml` loaded keeping its text (XmlDocument::setKeepSource); false when it has no root. A
+// caller that took the text of a Carta Porte of it already (StampedComplementText lets the kept
+// text go) gives that element and its text (`taken`, `takenText`), which stand for the reading of
+// it; false too when the file's one complement is another element.
+PLATFORM_EXPORT bool ReadStatedFile(XmlDocument& xml, StatedFile* out, const XmlNode* taken = nullptr,
+                                    const QByteArray* takenText = nullptr);
 
 // Where the first difference between what two elements state is, element by element and
 // attribute by attribute, the values read as the SAT reads them (blanks at their ends and in runs

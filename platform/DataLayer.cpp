@@ -348,9 +348,18 @@ void DataLayer::open() {
                 const QByteArray& hooked = transactionHook().table;
                 if (!hooked.isEmpty() && sqlite3_stricmp(table, hooked.constData()) == 0) t_preparedHookWrite = true;
             }
+            DataLayer* dl = static_cast<DataLayer*>(self);
+            if (dl->triggersOff_) {
+                // With the triggers off, nothing may need one: no schema change, no write of a
+                // table whose own triggers must run.
+                if (changesSchema(action)) return SQLITE_DENY;
+                if ((action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE) && table)
+                    for (const QByteArray& g : *dl->triggersOff_)
+                        if (sqlite3_stricmp(table, g.constData()) == 0) return SQLITE_DENY;
+            }
             if (changesSchema(action)) {
                 t_preparedSchemaChange = true;
-                static_cast<DataLayer*>(self)->schemaSeen_ = false;
+                dl->schemaSeen_ = false;
             }
             return SQLITE_OK;
         },
@@ -880,6 +889,31 @@ const DataLayer::TableInfo& DataLayer::tableInfo(const QString& table) {
         if (row[5].text() == QLatin1String("1")) info.key = row[1].text();
     }
     return *tables_.insert(name, info);
+}
+
+void DataLayer::WithTriggersOff(const QStringList& guarded, const std::function<void()>& work) {
+    if (depth_ == 0)
+        throw RuntimeError(kDatabaseErrorNumber,
+                           "Los disparadores de la base de datos se apagan solo dentro de una transacción.");
+    if (triggersOff_) throw RuntimeError(kDatabaseErrorNumber, "Los disparadores de la base de datos ya están apagados.");
+    QList<QByteArray> tables;
+    for (const QString& t : guarded) tables << t.toUtf8();
+    // SQLite answers with the state after the call: asked first, then switched.
+    int was = 1;
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &was);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    // Changing the switch has SQLite prepare each kept statement again, which asks the
+    // authorizer again: none prepared before escapes the guard.
+    triggersOff_ = std::move(tables);
+    struct On {
+        DataLayer& dl;
+        int was;
+        ~On() {
+            dl.triggersOff_.reset();
+            sqlite3_db_config(dl.db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, was, nullptr);
+        }
+    } on{*this, was};
+    work();
 }
 
 // A table that does not exist has no columns; a failure to read them is the caller's.

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 #include <array>
 #include <memory>
 #include <optional>
@@ -101,6 +102,12 @@ public:
     void CommitTrans();
     void RollbackTrans();
     int TransactionDepth() const { return depth_; }
+    // Runs `work` inside the open transaction (refused outside one) with this connection's
+    // triggers off: SQLite's own switch, for this connection only and without a change of the
+    // schema. A statement of the work that changes the schema, or writes one of `guarded` (tables
+    // whose triggers must run whatever it writes), is refused as it is prepared. The triggers are
+    // on again when it returns or fails.
+    void WithTriggersOff(const QStringList& guarded, const std::function<void()>& work);
     // What a layer above keeps for the open write transaction (what its claims looked up,
     // RowClaims.h): made by that layer when it first needs it, told of each savepoint released
     // or rolled back, and dropped when the transaction ends, committed or rolled back.
@@ -222,6 +229,8 @@ private:
     quint64 useClock_ = 0;
     QHash<QString, TableInfo> tables_;  // by the table's name in lower case
     qint64 tablesSchema_ = -1;          // the schema version they were read in
+    // While WithTriggersOff runs: the tables its work may not write (lower case).
+    std::optional<QList<QByteArray>> triggersOff_;
     bool schemaSeen_ = false;           // that version asked already in the open transaction
     std::unique_ptr<DatabaseFiles> files_;
 };

@@ -1,9 +1,11 @@
 #pragma once
 // The host contract of a module's entry object (clsMain).
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
 
+#include "CartaPorteText.h"
 #include "IssuedFiles.h"
 #include "Variant.h"
 
@@ -22,6 +24,10 @@ struct StampedRun {
     // Set by the module when it left some for the next start (the user cancelled its progress, or
     // another process kept the database): the host then leaves the whole work due.
     bool left = false;
+    // What the module read of the registered files it compared, by their rows in the host's
+    // list, each proved its row's file by the hash the row kept: the host's part of the work
+    // takes it rather than read each file again.
+    QHash<int32_t, StatedFile> read;
 };
 
 class PLATFORM_EXPORT ModuleMain : public Object {

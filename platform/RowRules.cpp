@@ -240,10 +240,21 @@ void RowRules::Install(DataLayer& dl) {
     tx.Commit();
 }
 
-void RowRules::WithoutRules(DataLayer& dl, const std::function<void()>& work) {
+void RowRules::WithoutRules(DataLayer& dl, const std::function<void()>& work, RulesOff how) {
     if (dl.TransactionDepth() == 0)
         throw RuntimeError(kDatabaseErrorNumber,
                            "Las reglas de la base de datos se quitan solo dentro de la transacción que las vuelve a poner.");
+    if (how == RulesOff::Switched) {
+        // Each drop or creation of a trigger has SQLite read its whole schema: a start that
+        // brings many records in batches did that hundreds of times a batch.
+        QStringList guarded;
+        RecordsetPtr rs = dl.GetRecordset("SELECT DISTINCT tbl_name FROM sqlite_master WHERE type='trigger' AND name NOT "
+                                          "LIKE 'regla!_%' ESCAPE '!'");
+        for (; !rs->Eof(); rs->MoveNext()) guarded << rs->Value("tbl_name").text();
+        dl.Dispose(rs);
+        dl.WithTriggersOff(guarded, work);
+        return;
+    }
     // Rules this build installed for this schema are put back as they were, text for text, when
     // the work leaves the schema as it found it: making them again of the schema costs a start
     // that brings many records with the rules off a great deal, each time.

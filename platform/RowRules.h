@@ -70,7 +70,14 @@ PLATFORM_EXPORT void Install(DataLayer& dl);
 // database without rules gets none. Rules this build installed for the schema, which the work
 // leaves as it was, are put back text for text (at a small part of what making them costs);
 // others are installed (Install).
-PLATFORM_EXPORT void WithoutRules(DataLayer& dl, const std::function<void()>& work);
+// How a work has the rules off: `Dropped`, as above, for one that changes the schema or writes
+// tables whose triggers that are no rules must run (an upgrade step, the catalogues); `Switched`,
+// for rows only: this connection's triggers are switched off (DataLayer::WithTriggersOff), no
+// text of the schema is touched, so it costs next to nothing however often it runs, and a
+// statement of the work that changes the schema or writes a table with triggers that are no
+// rules is refused.
+enum class RulesOff { Dropped, Switched };
+PLATFORM_EXPORT void WithoutRules(DataLayer& dl, const std::function<void()>& work, RulesOff how = RulesOff::Dropped);
 
 // The fingerprint of rule texts as a database holds them once made (the dialect's rewriting
 // applied), whatever their order: what the mark names of those installed.

@@ -738,6 +738,22 @@ std::vector<XmlAttribute> XmlNode::attributes() const {
     return out;
 }
 
+bool XmlNode::isSameNode(const XmlNode& other) const {
+    return d_->node == other.d_->node && d_->attr == other.d_->attr;
+}
+
+QByteArrayView XmlNode::rawName() const {
+    return QByteArrayView(d_->attr ? d_->attr.name() : d_->node.name());
+}
+
+std::vector<std::pair<QByteArrayView, QByteArrayView>> XmlNode::rawAttributes() const {
+    std::vector<std::pair<QByteArrayView, QByteArrayView>> out;
+    if (!isElement()) return out;
+    for (pugi::xml_attribute a = d_->node.first_attribute(); a; a = a.next_attribute())
+        out.emplace_back(QByteArrayView(a.name()), QByteArrayView(a.value()));
+    return out;
+}
+
 XmlNodePtr XmlNode::selectSingleNode(const QString& path) const {
     const pugi::xpath_node ctx = d_->attr ? pugi::xpath_node(d_->attr, d_->node) : pugi::xpath_node(d_->node);
     return XmlTree::selectSingle(d_->tree, ctx, path);

@@ -155,6 +155,12 @@ public:
     Variant getAttribute(const QString& name) const;  // Null when the element has no such attribute
     void setAttribute(const QString& name, const Variant& value);  // value converted as CStr does
     std::vector<XmlAttribute> attributes() const;  // in document order
+    // The element's name and its attributes' names and values as the parsed text holds them
+    // (UTF-8, unescaped), valid while its document lives: for reading many values without
+    // making a text of each.
+    QByteArrayView rawName() const;
+    std::vector<std::pair<QByteArrayView, QByteArrayView>> rawAttributes() const;  // in document order
+    bool isSameNode(const XmlNode& other) const;  // the same node of the same document
 
     XmlNodePtr selectSingleNode(const QString& path) const;  // nullptr when nothing matches
     XmlNodeList selectNodes(const QString& path) const;      // in document order

@@ -54,17 +54,41 @@ bool detailHolds(int32_t id, Test test) {
     return !rs->Eof() && test(Detail{*rs, 1});
 }
 
+// The file's address as the place comparison reads it: each text column's NameKey, made once
+// for all the stored rows it is compared with.
+struct PlaceKeys {
+    std::vector<QString> keys;
+    explicit PlaceKeys(const clsDomicilio& d) {
+        for (const AddressDetailColumn& c : AddressDetailTextColumns()) keys.push_back(normal(d.*c.field));
+    }
+};
+
+// The columns in the order samePlace reads them: those that say where a place is first, as a
+// row at another place mostly differs there (the outcome is the same in any order).
+const std::vector<size_t>& placeOrder() {
+    static const std::vector<size_t> order = [] {
+        std::vector<size_t> out;
+        const auto& columns = AddressDetailTextColumns();
+        for (int pass = 0; pass < 2; ++pass)
+            for (size_t i = 0; i < columns.size(); ++i)
+                if (placeColumn(QLatin1String(columns[i].column)) == (pass == 0)) out.push_back(i);
+        return out;
+    }();
+    return order;
+}
+
 // Whether the stored row is the place of the file's address: every column that says where
 // it is (postal code, street, numbers, state) is the same as names compare, and no other
 // column says otherwise; a column one of them leaves empty says nothing.
-bool samePlace(const Detail& rs, const clsDomicilio& d) {
+bool samePlace(const Detail& rs, const clsDomicilio& d, const PlaceKeys& mineKeys) {
     const auto& columns = AddressDetailTextColumns();
-    for (size_t i = 0; i < columns.size(); ++i) {
+    for (size_t i : placeOrder()) {
         const AddressDetailColumn& c = columns[i];
         const QString column = QLatin1String(c.column);
         const QString& mine = d.*c.field;
         const QString theirs = rs.text(i);
-        if (normal(mine) == normal(theirs)) continue;
+        // The same text is the same key: the key is made only of a text that differs.
+        if (mine == theirs || mineKeys.keys[i] == normal(theirs)) continue;
         const bool zip = column == QLatin1String("ZipCode");
         if (theirs.trimmed().isEmpty() && !zip) continue;
         if (!mine.trimmed().isEmpty() || placeColumn(column)) return false;
@@ -73,6 +97,23 @@ bool samePlace(const Detail& rs, const clsDomicilio& d) {
     const int32_t mine = d.CountryID == 0 ? kMexico : d.CountryID;
     const int32_t country = Engine()->getValue(rs.countryId()).toLong();
     return country == 0 || country == mine;
+}
+
+// Of the owner's addresses listed (`list`: AddressDetailID, AddressName, then the detail
+// columns, by AddressDetailID), the first that `holds`, one whose name is the key's before
+// any other: the name is made a key only for the rows that hold.
+template <class Accept, class Holds>
+std::pair<int32_t, QString> firstOfName(corvane::Recordset& list, const QString& key, Accept accept, Holds holds) {
+    std::pair<int32_t, QString> other{0, QString()};
+    for (; !list.Eof(); list.MoveNext()) {
+        const Variant name = list.Fields(1).Value();
+        const int32_t id = list.Fields(0).Value().toLong();
+        if (!accept(id, name.text()) || !holds(Detail{list, 2})) continue;
+        // A row of no name (Null) has no key: it is no row of the name.
+        if (!name.isNull() && normal(name.text()) == key) return {id, name.text()};
+        if (other.first == 0) other = {id, name.text()};
+    }
+    return other;
 }
 
 // Whether the stored row says exactly what the file's address says, column by column: case,
@@ -151,71 +192,70 @@ void CompleteNames(clsDomicilio& d) {
 int32_t SamePlace(int32_t BusinessEntityID, int32_t ContactID, clsDomicilio& d, bool named) {
     // A contact's addresses carry no entity: the owner is the one that is given.
     const bool entity = BusinessEntityID > 0;
-    const QString owner = entity ? QStringLiteral("orgAddress.BusinessEntityID=?") : QStringLiteral("orgAddress.ContactID=?");
+    const QString owner = entity ? QStringLiteral("orgAddress.BusinessEntityID=?1") : QStringLiteral("orgAddress.ContactID=?1");
     const Variant ownerId(entity ? BusinessEntityID : ContactID);
     const QString key = corvane::NameKey(d.Nombre);
-    std::vector<std::pair<int32_t, QString>> candidates;
-    {
-        // Named, the lookup goes by owner and name key (an index): folding every name of
-        // the owner for each location of a workbook took time that grew with the square of
-        // its locations. Unnamed, the addresses of the owner at the postal code, those of
-        // the name first.
-        if (named) corvane::KeyNames(Data(), corvane::kAddressNames, owner, {ownerId});
-        const QString select =
-            "SELECT orgAddress.AddressDetailID, orgAddress.AddressName FROM orgAddress INNER JOIN orgAddressDetail ON "
-            "orgAddressDetail.AddressDetailID = orgAddress.AddressDetailID WHERE orgAddress.DeletedOn is Null AND "
-            "orgAddressDetail.DeletedOn is Null AND " + owner + " AND TRIM(orgAddressDetail.ZipCode)=? ";
-        const QString order = QStringLiteral("ORDER BY CASE WHEN cv_name(orgAddress.AddressName)=? THEN 0 ELSE 1 END, "
-                                             "orgAddress.AddressDetailID");
-        // A name made apart for another place of the owner ("Bodega Juarez (2)") is of the name
-        // too: both within one range of the key's index (a LIKE would read every name of the owner).
-        const auto [low, high] = corvane::KeysOfNameOrApart(key);
-        corvane::RecordsetPtr list =
-            named ? Data().ReadRecordset(
-                        select + QStringLiteral("AND orgAddress.AddressNameKey>=? AND orgAddress.AddressNameKey<? ") + order,
-                        {ownerId, d.CodigoPostal.trimmed(), Variant(low), Variant(high), Variant(key)})
-                  : Data().ReadRecordset(select + order, {ownerId, d.CodigoPostal.trimmed(), Variant(key)});
-        corvane::RecordsetHandBack handBack(Data(), list);
-        for (; !list->Eof(); list->MoveNext()) {
-            const QString name = list->Fields(1).Value().text();
-            // A key written by another program is only a hint: the name decides.
-            if (named && !NameOrApart(name, d.Nombre)) continue;
-            candidates.emplace_back(list->Fields(0).Value().toLong(), name);
-        }
-    }
+    // Named, the lookup goes by owner and name key (an index): folding every name of the owner
+    // for each location of a workbook took time that grew with the square of its locations.
+    // Unnamed, the addresses of the owner at the postal code, those of the name first. Each
+    // with its detail columns, in one statement: a statement for each of an owner's many
+    // addresses at one postal code made each location cost as much as the owner has.
+    if (named) corvane::KeyNames(Data(), corvane::kAddressNames, owner, {ownerId});
+    // Only rows whose street and outside number can be the same place as names compare (the
+    // same text, the same key, or none): what samePlace then reads is the few at the street, not
+    // every address of the owner at the postal code.
+    const QString placeFilter = QStringLiteral(
+        "AND (orgAddressDetail.Street IS ?3 OR cv_name(IFNULL(orgAddressDetail.Street, '')) IN (?4, '')) "
+        "AND (orgAddressDetail.ExtNumber IS ?5 OR cv_name(IFNULL(orgAddressDetail.ExtNumber, '')) IN (?6, ''))");
+    const QString select = "SELECT orgAddress.AddressDetailID, orgAddress.AddressName" +
+                           detailColumns(QStringLiteral("orgAddressDetail")) +
+                           " FROM orgAddress INNER JOIN orgAddressDetail ON orgAddressDetail.AddressDetailID = "
+                           "orgAddress.AddressDetailID WHERE orgAddress.DeletedOn is Null AND orgAddressDetail.DeletedOn is "
+                           "Null AND " + owner + " AND TRIM(orgAddressDetail.ZipCode)=?2 " + placeFilter +
+                           QLatin1Char(' ');
+    const QString order = QStringLiteral("ORDER BY orgAddress.AddressDetailID");
+    // A name made apart for another place of the owner ("Bodega Juarez (2)") is of the name
+    // too: both within one range of the key's index (a LIKE would read every name of the owner).
+    const auto [low, high] = corvane::KeysOfNameOrApart(key);
+    corvane::RecordsetPtr list =
+        named ? Data().ReadRecordset(
+                    select + QStringLiteral("AND orgAddress.AddressNameKey>=?7 AND orgAddress.AddressNameKey<?8 ") + order,
+                    {ownerId, d.CodigoPostal.trimmed(), Variant(d.Calle), Variant(normal(d.Calle)), Variant(d.NumeroExterior),
+                     Variant(normal(d.NumeroExterior)), Variant(low), Variant(high)})
+              : Data().ReadRecordset(select + order, {ownerId, d.CodigoPostal.trimmed(), Variant(d.Calle),
+                                                      Variant(normal(d.Calle)), Variant(d.NumeroExterior),
+                                                      Variant(normal(d.NumeroExterior))});
+    corvane::RecordsetHandBack handBack(Data(), list);
     // Nothing of the row is written: it is the master data the binding found, which other
-    // records and windows read; what the waybill states is the file's (StatedAddress). The
-    // first candidate mostly is the place: the rest are not read.
-    for (const auto& [id, name] : candidates) {
-        if (!detailHolds(id, [&](const Detail& row) { return samePlace(row, d); })) continue;
-        if (!name.isEmpty()) d.Nombre = name;
-        return id;
-    }
-    return 0;
+    // records and windows read; what the waybill states is the file's (StatedAddress).
+    const PlaceKeys mine(d);
+    const auto [id, name] = firstOfName(
+        *list, key,
+        // A key written by another program is only a hint: the name decides.
+        [&](int32_t, const QString& name) { return !named || NameOrApart(name, d.Nombre); },
+        [&](const Detail& row) { return samePlace(row, d, mine); });
+    if (id != 0 && !name.isEmpty()) d.Nombre = name;
+    return id;
 }
 
 int32_t SaidAddress(int32_t BusinessEntityID, int32_t ContactID, clsDomicilio& d, int32_t except) {
-    // The owner's live addresses at the postal code, of the address's name first.
+    // The owner's live addresses at the postal code, of the address's name first, each with its
+    // detail columns (one statement).
     const bool entity = BusinessEntityID > 0;
     const QString owner = entity ? QStringLiteral("a.BusinessEntityID=?") : QStringLiteral("a.ContactID=?");
-    std::vector<std::pair<int32_t, QString>> candidates;
-    {
-        corvane::RecordsetPtr list = Data().ReadRecordset(
-            "SELECT a.AddressDetailID, a.AddressName FROM orgAddress a INNER JOIN orgAddressDetail r ON r.AddressDetailID = "
-            "a.AddressDetailID WHERE a.DeletedOn is Null AND r.DeletedOn is Null AND " + owner +
-                " AND IFNULL(r.ZipCode, '')=? ORDER BY CASE WHEN cv_name(a.AddressName)=? THEN 0 ELSE 1 END, "
-                "a.AddressDetailID",
-            {Variant(entity ? BusinessEntityID : ContactID), Variant(d.CodigoPostal), Variant(corvane::NameKey(d.Nombre))});
-        corvane::RecordsetHandBack handBack(Data(), list);
-        for (; !list->Eof(); list->MoveNext())
-            candidates.emplace_back(list->Fields(0).Value().toLong(), list->Fields(1).Value().text());
-    }
-    for (const auto& [id, name] : candidates) {
-        if (id == except || !detailHolds(id, [&](const Detail& row) { return saysExactly(row, d); })) continue;
-        if (!name.isEmpty()) d.Nombre = name;
-        return id;
-    }
-    return 0;
+    corvane::RecordsetPtr list = Data().ReadRecordset(
+        "SELECT a.AddressDetailID, a.AddressName" + detailColumns(QStringLiteral("r")) +
+            " FROM orgAddress a INNER JOIN orgAddressDetail r ON r.AddressDetailID = a.AddressDetailID WHERE a.DeletedOn is "
+            "Null AND r.DeletedOn is Null AND " + owner + " AND IFNULL(r.ZipCode, '')=? AND IFNULL(r.Street, '')=? AND IFNULL(r.ExtNumber, '')=? ORDER BY "
+            "a.AddressDetailID",
+        {Variant(entity ? BusinessEntityID : ContactID), Variant(d.CodigoPostal), Variant(d.Calle),
+         Variant(d.NumeroExterior)});
+    corvane::RecordsetHandBack handBack(Data(), list);
+    const auto [id, name] = firstOfName(
+        *list, corvane::NameKey(d.Nombre), [&](int32_t id, const QString&) { return id != except; },
+        [&](const Detail& row) { return saysExactly(row, d); });
+    if (id != 0 && !name.isEmpty()) d.Nombre = name;
+    return id;
 }
 
 int32_t StatedAddress(int32_t BusinessEntityID, int32_t ContactID, int32_t bound, clsDomicilio& d) {

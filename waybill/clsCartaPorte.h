@@ -123,6 +123,10 @@ public:
     QString GetXML(bool IncluirEncabezados = false);
     // The same complement in UTF-8, as it is stored: a large one is never held twice.
     QByteArray GetXMLUtf8(bool IncluirEncabezados = false);
+    // What the rows write now, the text of GetXMLUtf8(false) but for a stamped waybill's kept
+    // text, for comparing with another: the schema's check, which adds only to the error list,
+    // is not run. Empty where GetXMLUtf8 would be.
+    QByteArray RowsText();
     // Keeps the complement a full pass of GetXMLUtf8(false) has just written (not empty) for
     // the next Save to store in place of writing it once more. Only for a caller that knows
     // that neither the waybill nor anything that pass read changes before that save but
@@ -149,6 +153,9 @@ public:
     bool ReconstituirDatosFaltante();
 
 private:
+    // The complement the rows write, checked against the schema or (`checked` false) only
+    // written; empty when it cannot be.
+    QByteArray writeText(bool IncluirEncabezados, bool checked);
     template <class C>
     static std::shared_ptr<C> ensure(std::shared_ptr<C>& c) {
         if (!c) c = std::make_shared<C>();

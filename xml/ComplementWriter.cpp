@@ -402,6 +402,7 @@ void ComplementWriter::forSchema(QLatin1StringView name, QStringView value, qsiz
         recording_ = false;
         return;
     }
+    if (unchecked_) return;
     if (written >= 0) {  // the text holds it as it is
         forSchema(name, written);
         return;
@@ -413,11 +414,11 @@ void ComplementWriter::forSchema(QLatin1StringView name, QStringView value, qsiz
 }
 
 void ComplementWriter::forSchema(QLatin1StringView name, qsizetype written) {
-    if (recording_) attributes_.push_back({name, size_t(written), size_t(out_.size() - written), true});
+    if (recording_ && !unchecked_) attributes_.push_back({name, size_t(written), size_t(out_.size() - written), true});
 }
 
 void ComplementWriter::record(QLatin1StringView element, bool start) {
-    if (recording_) elements_.push_back({element, start ? firstAttribute_ : 0, start ? attributes_.size() : 0, start});
+    if (recording_ && !unchecked_) elements_.push_back({element, start ? firstAttribute_ : 0, start ? attributes_.size() : 0, start});
 }
 
 SchemaCheckResult ComplementWriter::SchemaCheck() {

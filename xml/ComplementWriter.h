@@ -138,6 +138,10 @@ public:
     // written, or, when the text holds what those cannot stand for (a character XML does
     // not allow), from parsing the text. Call once, after the root's end.
     SchemaCheckResult SchemaCheck();
+    // A text only to compare: the schema's check is not run (SchemaCheck is not to be called);
+    // Allowed() tells whether XML allows every value written.
+    void Unchecked() { unchecked_ = true; }
+    bool Allowed() const { return recording_; }
 
 private:
     void attrStart(QLatin1StringView name);
@@ -198,6 +202,7 @@ private:
     std::vector<RecordedElement> elements_;
     std::string values_;
     bool recording_ = true;  // false once a value XML does not allow was written
+    bool unchecked_ = false;  // for a text only compared: nothing recorded for the schema
 };
 
 // Diagnostics entries of the SAT schema check (after 1, a broken rule, and 2, a pattern).

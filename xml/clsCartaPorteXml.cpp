@@ -113,6 +113,15 @@ QByteArray clsCartaPorte::GetXMLUtf8(bool IncluirEncabezados) {
     errores_ = std::make_shared<clsErrores>();
     if (!ComplementoTimbrado.isEmpty())
         return IncluirEncabezados ? withDeclarations(ComplementoTimbrado) : ComplementoTimbrado;
+    return writeText(IncluirEncabezados, true);
+}
+
+QByteArray clsCartaPorte::RowsText() {
+    errores_ = std::make_shared<clsErrores>();
+    return writeText(false, false);
+}
+
+QByteArray clsCartaPorte::writeText(bool IncluirEncabezados, bool checked) {
     // A complement that cannot be written is listed too, so that the error count of such
     // a waybill is never 0 and stamping refuses it.
     auto reportFailure = [this](const QString& detail) {
@@ -125,6 +134,7 @@ QByteArray clsCartaPorte::GetXMLUtf8(bool IncluirEncabezados) {
     };
     try {
         ComplementWriter w(*this);
+        if (!checked) w.Unchecked();
         writeRoot(w);
         headerRules(w);
         w.Anexo20 = Engine()->GetDefaultvalue(QStringLiteral("CFDIAnexo20")).toString();
@@ -139,7 +149,8 @@ QByteArray clsCartaPorte::GetXMLUtf8(bool IncluirEncabezados) {
         // The SAT schema has checked each element as it was written; what a parser would
         // refuse (characters XML does not allow) ends the pass.
         QString parseError;
-        if (!CheckAgainstSchema(*this, w.SchemaCheck(), &parseError)) {
+        if (!checked ? !w.Allowed() : !CheckAgainstSchema(*this, w.SchemaCheck(), &parseError)) {
+            if (!checked) return QByteArray();
             corvane::Boxes::MsgBox(kFailure, corvane::vb::Information, QStringLiteral("Error de XML"));
             reportFailure(parseError);
             return QByteArray();

@@ -237,6 +237,62 @@ TEST_F(RowRules, RulesTakenOffForAWorkAreBackAsTheSchemaAsksThem) {
     }
 }
 
+// Rules switched off for a work of rows are off for that work only, on this connection only, and
+// on again however it ends; nothing of the schema moves. What needs a trigger that is no rule (a
+// name's key) or changes the schema is refused inside it. Each statement runs once before the
+// switch too, so that a statement kept prepared with its triggers is the one the work runs.
+TEST_F(RowRules, RulesSwitchedOffAreOffForTheWorkOnlyAndWhatNeedsATriggerIsRefused) {
+    const QString stampedTitle = "UPDATE docDocument SET Title='sin reglas' WHERE DocumentID=901";
+    const struct {
+        const char* what;
+        QString work;
+        bool passes;        // inside the work
+        bool fails = false;  // the work itself throws after its statement
+    } cases[] = {
+        {"a write the rules refuse", stampedTitle, true},
+        {"the same, the work failing after it", stampedTitle, true, true},
+        {"a name keyed by its own trigger", "UPDATE orgAddress SET AddressName='x'", false},
+        {"a change of the schema", "ALTER TABLE docTransport ADD COLUMN Otra TEXT", false},
+    };
+    corvane::RowRules::Install(dl());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Variant title = dl().ExecuteScalar("SELECT Title FROM docDocument WHERE DocumentID=901");
+        EXPECT_TRUE(refusal(stampedTitle));
+        const qlonglong schema = dl().ExecuteScalar("PRAGMA schema_version").toLong();
+        bool passed = false, threw = false;
+        try {
+            TransactionScope tx(dl());
+            corvane::RowRules::WithoutRules(
+                dl(),
+                [&] {
+                    try {
+                        dl().ExecuteNonQuery(c.work);
+                        passed = true;
+                    } catch (const std::exception&) {
+                    }
+                    if (c.fails) throw corvane::RuntimeError(1, "falla");
+                },
+                corvane::RowRules::RulesOff::Switched);
+            tx.Commit();
+        } catch (const corvane::RuntimeError&) {
+            threw = true;
+        }
+        EXPECT_EQ(passed, c.passes);
+        EXPECT_EQ(threw, c.fails);
+        // On again for this connection, and the schema as it was.
+        EXPECT_TRUE(refusal(stampedTitle));
+        EXPECT_EQ(dl().ExecuteScalar("PRAGMA schema_version").toLong(), schema);
+        EXPECT_TRUE(intact());
+        EXPECT_EQ(dl().ExecuteScalar("SELECT Title FROM docDocument WHERE DocumentID=901").text(),
+                  c.passes && !c.fails ? QString("sin reglas") : title.text());
+        if (c.passes && !c.fails) test::WithoutRules(dl(), "UPDATE docDocument SET Title=? WHERE DocumentID=901", {title});
+    }
+    // Only inside a transaction, as the rules are taken off.
+    EXPECT_THROW(corvane::RowRules::WithoutRules(dl(), [] {}, corvane::RowRules::RulesOff::Switched),
+                 corvane::RuntimeError);
+}
+
 // A start that finds the rules made for this schema by this code only reads their mark;
 // any change of the schema (a trigger another program dropped, a view of the rules it
 // replaced by one that finds nothing, whatever else it marked) or of the code that writes

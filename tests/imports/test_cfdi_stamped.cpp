@@ -549,7 +549,7 @@ TEST_F(CfdiStamped, TheLastReleasesWaybillOfARegisteredFileIsMadeAgainOfItsFile)
         }
         engine.BringStampsToFiles();
         EXPECT_FALSE(corvane::IssuedCfdi::ProofDue(dl));
-        EXPECT_EQ(count("engStampUnproven"), 0);
+        EXPECT_EQ(count("engStampUnproven"), 0) << scalar("SELECT group_concat(Reason, ' | ') FROM engStampUnproven").text().toStdString();
 
         // Under its identifier, the one waybill of its document, as the import makes it now.
         EXPECT_EQ(count("docTransport", "DocumentID=(SELECT DocumentID FROM docTransport WHERE TransportID=?)", {Variant(id)}),
