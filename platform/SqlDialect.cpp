@@ -3,6 +3,9 @@
 #include <sqlite3.h>
 
 #include <QDateTime>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "PartyNames.h"
@@ -227,7 +230,22 @@ void fnFold(sqlite3_context* ctx, int, sqlite3_value** argv) {
 // Names and RFCs as they compare (NameKey, RfcKey).
 void fnName(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
-    resultText(ctx, NameKey(argText(argv[0])));
+    // The key of each text asked is kept, by its bytes: a lookup asks the key of the same names
+    // (an owner's streets, its addresses' names) row after row, statement after statement.
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view v) const { return std::hash<std::string_view>()(v); }
+    };
+    thread_local std::unordered_map<std::string, std::string, Hash, std::equal_to<>> keys;
+    const unsigned char* p = sqlite3_value_text(argv[0]);
+    const std::string_view text(p ? reinterpret_cast<const char*>(p) : "");
+    auto it = keys.find(text);
+    if (it == keys.end()) {
+        if (keys.size() >= 4096) keys.clear();  // bounded: a long run's names come and go
+        const QByteArray key = NameKey(QString::fromUtf8(text.data(), qsizetype(text.size()))).toUtf8();
+        it = keys.emplace(std::string(text), std::string(key.constData(), size_t(key.size()))).first;
+    }
+    sqlite3_result_text(ctx, it->second.data(), int(it->second.size()), SQLITE_TRANSIENT);
 }
 void fnRfc(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }

@@ -221,6 +221,23 @@ TEST_F(ReconcileTest, TheDatabaseComparesNamesAndRfcsAsTheImportsDo) {
     for (const Case& c : cases) EXPECT_EQ(scalar(QString("SELECT ") + c.sql).toLong() != 0, c.same) << c.sql;
 }
 
+// The database's key of a name is NameKey's, asked once or again, and after more names than the
+// keys it keeps (each text is its own key's, never another's kept before).
+TEST_F(ReconcileTest, TheDatabasesKeyOfANameIsTheLookupsKeyAskedAgainOrAfterManyNames) {
+    QStringList names = {QString::fromUtf8("  José   Pérez "), QString::fromUtf8("JOSÉ PÉREZ"), "Jose Perez",
+                         QString::fromUtf8("Straße"), QString("Pe") + QChar(0x00F1) + "a",
+                         QString("Pen") + QChar(0x0303) + "a", QString(), "x"};
+    for (int i = 0; i < 5000; ++i) names << QString::fromUtf8("Bodega %1 Peña").arg(i);
+    for (int round = 0; round < 2; ++round)
+        for (qsizetype i = 0; i < names.size(); i += round == 0 ? 1 : 97) {
+            const QString stored = scalar("SELECT cv_name(?)", {Variant(names[i])}).text();
+            if (stored != corvane::NameKey(names[i])) {
+                ADD_FAILURE() << names[i].toStdString() << " (round " << round << ")";
+                return;
+            }
+        }
+}
+
 // The key the database keeps of a stored RFC is the one a lookup makes of it, character for
 // character, whatever the RFC holds: blanks at its ends, lower case, "ñ", letters no RFC has.
 TEST_F(ReconcileTest, TheStoredKeyOfAnRfcIsTheLookupsKeyOfIt) {
