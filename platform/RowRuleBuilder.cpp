@@ -339,8 +339,11 @@ void view(QList<RowRules::Trigger>& out, const QString& name, const QString& sel
 // record a part belongs to, the stored ones not claimed; of each table a reference names,
 // the deleted rows not claimed (a writer that claimed a deleted row names it on purpose).
 void claimViews(DataLayer& dl, QList<RowRules::Trigger>& out) {
+    // The one token first, then its claims by their key (CROSS JOIN keeps that order): inside a
+    // rule's correlated lookup SQLite otherwise read every claim of the transaction for each row
+    // written, and a transaction that writes many records claims many rows.
     view(out, kClaimedView,
-         QStringLiteral("SELECT c.TableName, c.RowID, c.Inserted FROM %1 k INNER JOIN %2 c ON c.Token = k.Token")
+         QStringLiteral("SELECT c.TableName, c.RowID, c.Inserted FROM %1 k CROSS JOIN %2 c ON c.Token = k.Token")
              .arg(kTokenTable, kClaimsTable));
     QStringList done;
     for (const Part& p : Parts()) {

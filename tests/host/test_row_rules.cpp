@@ -293,6 +293,47 @@ TEST_F(RowRules, RulesSwitchedOffAreOffForTheWorkOnlyAndWhatNeedsATriggerIsRefus
                  corvane::RuntimeError);
 }
 
+// A rule looks up what it asks of a row written by keys, never by reading a table whole: the
+// plans SQLite makes of every rule, for a row added, changed (every column) and deleted in each
+// table the rules cover, read no claim of the transaction but the row's and build no index of
+// their own (a transaction that writes many records claims many rows).
+TEST_F(RowRules, NoRuleReadsTheTransactionsClaimsWholeForARowWritten) {
+    corvane::RowRules::Install(dl());
+    sqlite3* db = DataLayer::Handle(dl().database());
+    ASSERT_NE(db, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRIGGER_EQP, 1, nullptr);
+    QStringList tables;
+    {
+        RecordsetPtr rs = dl().GetRecordset("SELECT DISTINCT t.tbl_name FROM sqlite_master t JOIN sqlite_master r ON "
+                                            "r.name = t.tbl_name AND r.type = 'table' WHERE t.type = 'trigger' AND "
+                                            "t.name LIKE 'regla!_%' ESCAPE '!' ORDER BY 1");
+        for (; !rs->Eof(); rs->MoveNext()) tables << rs->Value("tbl_name").text();
+        dl().Dispose(rs);
+    }
+    ASSERT_GT(tables.size(), 20);
+    for (const QString& t : tables) {
+        QStringList same;
+        for (const QString& c : dl().TableColumns(t)) same << "[" + c + "]=[" + c + "]";
+        for (const QString& statement : {"INSERT INTO [" + t + "] DEFAULT VALUES",
+                                         "UPDATE [" + t + "] SET " + same.join(", ") + " WHERE rowid=1",
+                                         "DELETE FROM [" + t + "] WHERE rowid=1"}) {
+            SCOPED_TRACE(statement.left(120).toStdString());
+            sqlite3_stmt* st = nullptr;
+            ASSERT_EQ(sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + statement).toUtf8().constData(), -1, &st, nullptr),
+                      SQLITE_OK)
+                << sqlite3_errmsg(db);
+            QStringList found;
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                const QString line = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+                if (line == "SCAN c" || line.contains("AUTOMATIC")) found << line;
+            }
+            sqlite3_finalize(st);
+            EXPECT_TRUE(found.isEmpty()) << found.join("; ").toStdString();
+        }
+    }
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRIGGER_EQP, 0, nullptr);
+}
+
 // A start that finds the rules made for this schema by this code only reads their mark;
 // any change of the schema (a trigger another program dropped, a view of the rules it
 // replaced by one that finds nothing, whatever else it marked) or of the code that writes
