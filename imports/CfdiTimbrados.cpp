@@ -80,19 +80,7 @@ QStringList partTables(corvane::DataLayer& dl) {
 // the rules off. Each statement the same text for every waybill (its identifiers bound).
 void putInPlace(corvane::DataLayer& dl, const QStringList& parts, int32_t waybill, int32_t made) {
     const QString copies = corvane::StampedAddresses::kWaybillColumn;
-    // Only the tables that hold rows of either, found by one statement: most kinds of parts (the
-    // other modes of transport) hold none.
-    QStringList asked;
-    for (const QString& table : parts)
-        asked << QStringLiteral("SELECT %1 WHERE EXISTS (SELECT 1 FROM [%2] WHERE TransportID IN (?1, ?2))")
-                     .arg(corvane::DataLayer::Quote(table), table);
-    QStringList held;
-    if (!asked.isEmpty()) {
-        corvane::RecordsetPtr rs = dl.ReadRecordset(asked.join(QStringLiteral(" UNION ALL ")), {Variant(waybill), Variant(made)});
-        corvane::RecordsetHandBack handBack(dl, rs);
-        for (; !rs->Eof(); rs->MoveNext()) held << rs->Fields(0).Value().text();
-    }
-    for (const QString& table : held) {
+    for (const QString& table : parts) {
         dl.ExecuteNonQuery("DELETE FROM [" + table + "] WHERE TransportID=?", {Variant(waybill)});
         dl.ExecuteNonQuery("UPDATE [" + table + "] SET TransportID=? WHERE TransportID=?", {Variant(waybill), Variant(made)});
     }
@@ -102,11 +90,10 @@ void putInPlace(corvane::DataLayer& dl, const QStringList& parts, int32_t waybil
                                      "UserID",      "UserSessionID"};
     QStringList sets;
     for (const QString& c : dl.TableColumns(QStringLiteral("docTransport")))
-        if (!kept.contains(c, Qt::CaseInsensitive)) sets << QStringLiteral("[%1]=m.[%1]").arg(c);
-    // The made one's row read once for all its columns.
+        if (!kept.contains(c, Qt::CaseInsensitive))
+            sets << QStringLiteral("[%1]=(SELECT m.[%1] FROM docTransport m WHERE m.TransportID=?1)").arg(c);
     dl.ExecuteNonQuery("UPDATE docTransport SET " + sets.join(", ") +
-                           ", DeletedOn=NULL, DeletedBy=NULL, RowVersion=IFNULL(docTransport.RowVersion, 0)+1 FROM "
-                           "(SELECT * FROM docTransport WHERE TransportID=?1) m WHERE docTransport.TransportID=?2",
+                           ", DeletedOn=NULL, DeletedBy=NULL, RowVersion=IFNULL(RowVersion, 0)+1 WHERE TransportID=?2",
                        {Variant(made), Variant(waybill)});
     dl.ExecuteNonQuery("DELETE FROM docTransport WHERE TransportID=?", {Variant(made)});
 }
