@@ -360,13 +360,14 @@ QString rowsAsStamped(const Timbrado& t) {
 const QString kBrought = QStringLiteral("engStampBrought");
 
 // The waybills recorded done at the level, with their notes (an empty reason: none).
-QHash<int32_t, corvane::IssuedNote> broughtAt(corvane::DataLayer& dl, int level) {
+// Those of the waybills from `first` to `last` (all when `last` is 0).
+QHash<int32_t, corvane::IssuedNote> broughtAt(corvane::DataLayer& dl, int level, int32_t first = 0, int32_t last = 0) {
     QHash<int32_t, corvane::IssuedNote> out;
     if (!dl.TableExists(kBrought)) return out;
     corvane::RecordsetPtr rs = dl.GetRecordset("SELECT TransportID, IFNULL(IssuedRow, 0) AS IssuedRow, IFNULL(FilePath, '') AS "
                                                "FilePath, IFNULL(Reason, '') AS Reason FROM " +
-                                                   kBrought + " WHERE Level=?",
-                                               true, {Variant(int32_t(level))});
+                                                   kBrought + " WHERE Level=?1 AND (?3 = 0 OR TransportID BETWEEN ?2 AND ?3)",
+                                               true, {Variant(int32_t(level)), Variant(first), Variant(last)});
     for (; !rs->Eof(); rs->MoveNext())
         out.insert(int32_t(rs->Value("TransportID").toLong()),
                    {int32_t(rs->Value("IssuedRow").toLong()), rs->Value("FilePath").text(), rs->Value("Reason").text()});
@@ -418,8 +419,10 @@ QList<corvane::IssuedNote> LlevarTimbradosASusArchivos(corvane::StampedRun* run)
         try {
             corvane::TransactionScope tx(dl);
             // Read again under the write lock: another process starting on the same file may have
-            // done some since.
-            done = broughtAt(dl, run->level);
+            // done some of this batch since (only its own are read: a start of many batches would
+            // read all done so far at each).
+            const qsizetype batchEnd = qMin(todo.size(), next + qMax(1, LoteTimbrados())) - 1;
+            done = broughtAt(dl, run->level, todo[next].transport, todo[batchEnd].transport);
             notes.insert(done);
             // Done in this batch's transaction, with what was found.
             const auto record = [&](const Timbrado& t, const QString& reason) {

@@ -168,6 +168,31 @@ TEST_P(FirstStartCut, GoesOnWithTheFirstWaybillNotDone) {
     }
 }
 
+// What another start on the same file recorded done meanwhile is read again at each batch, under
+// the write lock, and not done twice: its note is this start's too. (The other start's records
+// are written here while the first batch runs, as they would be found by the second.)
+TEST_F(FirstStart, ABatchSkipsWhatAnotherStartRecordedDoneMeanwhile) {
+    const QList<int32_t> ids = made(5);
+    LoteTimbrados() = 2;
+    bool written = false;
+    RunProgress::OnStep() = [&](RunProgress& p) {
+        if (written || !p.Dialog() || !p.Dialog()->labelText().contains(QStringLiteral("Carta porte 2 de"))) return;
+        written = true;
+        for (const int i : {2, 3})
+            exec("INSERT INTO engStampBrought (TransportID, Level, IssuedRow, FilePath, Reason) SELECT ?, ?, DocSATID, "
+                 "XMLFileName, ? FROM docDocumentCFDiSAT WHERE XMLFileName=?",
+                 {Variant(ids[i]), Variant(int32_t(corvane::IssuedCfdi::kProofLevel)),
+                  Variant(QStringLiteral("hecho por el otro inicio %1").arg(i)), Variant(QStringLiteral("f%1.xml").arg(i + 1))});
+    };
+    ContadosTimbrados() = {};
+    engine.BringStampsToFiles();
+    ASSERT_TRUE(written);
+    EXPECT_EQ(ContadosTimbrados().comparados, 3);
+    EXPECT_FALSE(corvane::IssuedCfdi::ProofDue(*engine.dataLayer()));
+    EXPECT_EQ(scalar("SELECT group_concat(Reason, ' | ') FROM (SELECT Reason FROM engStampUnproven ORDER BY IssuedRow)").text(),
+              QStringLiteral("hecho por el otro inicio 2 | hecho por el otro inicio 3"));
+}
+
 // The progress of the work is a window of its own, on screen once the work lasts a second: its
 // title, what it does, the waybill n of N with its file, and its Cancel.
 TEST_F(FirstStart, TheProgressSaysWhatIsDoneAndHowFar) {
