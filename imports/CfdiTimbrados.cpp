@@ -226,6 +226,12 @@ struct Leido {
     corvane::ListedCfdiFile listed;
     QByteArray storedText, storedRows;
     bool storedStatesFile = false;  // its stored complement states the file
+    // The file as the comparison parsed it, its CFDI and complement found, and the complement's
+    // own text (which that parse no longer keeps): the waybill made of it reads it from there,
+    // not parsed again. Empty when the comparison could not find them.
+    corvane::XmlDocumentPtr xml;
+    ArchivoLeido archivo;
+    QByteArray fileText;
 };
 
 // Reads the waybill and its file and compares them: empty `reason` and false when it states its
@@ -251,6 +257,9 @@ bool compareWithFile(Leido& w, QString* reason, QHash<int32_t, corvane::StatedFi
     if (!file || !problem.isEmpty()) return true;
     // The file's own text of it, as the import stores it, is the stored one as a rule.
     const QByteArray fileText = corvane::StampedComplementText(*xml, *file);
+    w.xml = xml;
+    w.archivo = {comprobante, file};
+    w.fileText = fileText;
     {
         // Its content was proved the row's file by the row's hash (ReadIssuedFile).
         corvane::StatedFile read;
@@ -297,11 +306,15 @@ QString makeOfFile(const Leido& w, int32_t* made, QStringList* omitidos) {
     *made = 0;
     {
         corvane::TransactionScope tx(dl);
-        corvane::XmlDocumentPtr xml;
-        ArchivoLeido archivo;
+        corvane::XmlDocumentPtr xml = w.xml;
+        ArchivoLeido archivo = w.archivo;
         clsCartaPorte doc;
-        reason = LeerArchivoCfdi(w.listed.content, w.listed.path, t.fileName, xml, &archivo);
-        if (reason.isEmpty()) reason = LlenarDesdeArchivo(doc, t.document, 1, *xml, archivo, t.fileName, omitidos);
+        // Parsed by the comparison, it is checked as the import checks what it parsed.
+        reason = xml ? cfdi::RevisarComplemento(w.listed.content, t.fileName, *archivo.comprobante, *archivo.complemento)
+                     : LeerArchivoCfdi(w.listed.content, w.listed.path, t.fileName, xml, &archivo);
+        if (reason.isEmpty())
+            reason = LlenarDesdeArchivo(doc, t.document, 1, *xml, archivo, t.fileName, omitidos,
+                                        w.xml ? &w.fileText : nullptr);
         const QByteArray fileText = doc.ComplementoTimbrado;
         archivo = {};
         xml.reset();

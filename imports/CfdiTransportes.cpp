@@ -193,11 +193,12 @@ QString LeerArchivoCfdi(QByteArray content, const QString& path, const QString& 
 }
 
 QString LlenarDesdeArchivo(clsCartaPorte& doc, int32_t documentId, int32_t docId, corvane::XmlDocument& xml,
-                           const ArchivoLeido& archivo, const QString& fileName, QStringList* omitidos) {
+                           const ArchivoLeido& archivo, const QString& fileName, QStringList* omitidos,
+                           const QByteArray* complementText) {
     prepararEncabezado(doc, documentId, docId);
     // The waybill is the file's stamp: it states the complement's own text, which the
     // reconciliation takes for stamped (it keeps the identifiers the file gives).
-    doc.ComplementoTimbrado = corvane::StampedComplementText(xml, *archivo.complemento);
+    doc.ComplementoTimbrado = complementText ? *complementText : corvane::StampedComplementText(xml, *archivo.complemento);
     try {
         cfdi::LeerComplemento(*archivo.complemento, doc, omitidos);
     } catch (const RuntimeError& e) {

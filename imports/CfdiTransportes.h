@@ -77,9 +77,12 @@ QString LeerArchivoCfdi(QByteArray content, const QString& path, const QString& 
                         ArchivoLeido* out);
 // A new waybill of the document `documentId` filled from the file read: its header from the
 // document, the complement's own text as what it states, and every value the complement gives
-// (`omitidos`: what its rows hold otherwise). Why not; empty when it was filled.
+// (`omitidos`: what its rows hold otherwise). Why not; empty when it was filled. A caller that
+// took the complement's own text of this document already (StampedComplementText lets the text
+// the document kept go) gives it as `complementText`.
 QString LlenarDesdeArchivo(clsCartaPorte& doc, int32_t documentId, int32_t docId, corvane::XmlDocument& xml,
-                           const ArchivoLeido& archivo, const QString& fileName, QStringList* omitidos);
+                           const ArchivoLeido& archivo, const QString& fileName, QStringList* omitidos,
+                           const QByteArray* complementText = nullptr);
 // Binds a waybill so filled to the host's master data and saves it under its document's claim,
 // inside the caller's transaction (the boxes of a failure held by `held`, declared before it).
 // Why not; empty when it was saved.

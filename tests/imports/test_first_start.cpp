@@ -193,6 +193,43 @@ TEST_F(FirstStart, ABatchSkipsWhatAnotherStartRecordedDoneMeanwhile) {
               QStringLiteral("hecho por el otro inicio 2 | hecho por el otro inicio 3"));
 }
 
+// A registered file that the import would refuse now (its complement against the SAT's schema),
+// whose waybill does not state it, is named with the import's own reason, and its waybill stays
+// as it was: the file the comparison parsed is checked as the import checks a file it parses.
+TEST_F(FirstStart, AFileTheImportRefusesNamesItsReasonAndTheWaybillStays) {
+    const QList<int32_t> ids = made(1);
+    const QByteArray changed =
+        texts[0].replace(R"(Descripcion="Vacas 1" Cantidad="2.5")", R"(Descripcion="Vacas 1" Cantidad="dos")").toUtf8();
+    ASSERT_TRUE(changed.contains(R"(Cantidad="dos")"));
+    writeFile("f1.xml", changed);
+    // Listed again with the hash of what it holds now, as a registration does.
+    exec("UPDATE docDocumentCFDiSAT SET ContentHash=? WHERE XMLFileName='f1.xml'",
+         {Variant(QString::fromLatin1(corvane::IssuedCfdi::ContentKey(changed)))});
+    corvane::XmlDocumentPtr xml;
+    ArchivoLeido archivo;
+    const QString refused = LeerArchivoCfdi(changed, processed("f1.xml"), "f1.xml", xml, &archivo);
+    ASSERT_FALSE(refused.isEmpty());
+    const auto rows = [](int32_t id) {
+        clsCartaPorte d;
+        d.Load(id);
+        return d.RowsText();
+    };
+    const QByteArray before = rows(ids[0]);
+    ASSERT_FALSE(before.isEmpty());
+    engine.BringStampsToFiles();
+    EXPECT_FALSE(corvane::IssuedCfdi::ProofDue(*engine.dataLayer()));
+    const QString named = scalar("SELECT group_concat(Reason, ' | ') FROM engStampUnproven").text();
+    EXPECT_TRUE(named.contains(QStringLiteral("la carta porte %1 no pudo quedar con lo que dice el archivo de su CFDI: %2")
+                                   .arg(ids[0])
+                                   .arg(refused)))
+        << named.toStdString() << "\n" << refused.toStdString();
+    // Its rows as they were; what it stores as stamped is its file's own text, as for every
+    // waybill of a registered file.
+    EXPECT_EQ(rows(ids[0]), before);
+    EXPECT_EQ(stored(ids[0]), complementText(QString::fromUtf8(changed)));
+    EXPECT_EQ(count("docTransport", "DeletedOn IS NULL"), 1);
+}
+
 // The progress of the work is a window of its own, on screen once the work lasts a second: its
 // title, what it does, the waybill n of N with its file, and its Cancel.
 TEST_F(FirstStart, TheProgressSaysWhatIsDoneAndHowFar) {
