@@ -90,10 +90,11 @@ void putInPlace(corvane::DataLayer& dl, const QStringList& parts, int32_t waybil
                                      "UserID",      "UserSessionID"};
     QStringList sets;
     for (const QString& c : dl.TableColumns(QStringLiteral("docTransport")))
-        if (!kept.contains(c, Qt::CaseInsensitive))
-            sets << QStringLiteral("[%1]=(SELECT m.[%1] FROM docTransport m WHERE m.TransportID=?1)").arg(c);
+        if (!kept.contains(c, Qt::CaseInsensitive)) sets << QStringLiteral("[%1]=m.[%1]").arg(c);
+    // The made one's row read once for all its columns.
     dl.ExecuteNonQuery("UPDATE docTransport SET " + sets.join(", ") +
-                           ", DeletedOn=NULL, DeletedBy=NULL, RowVersion=IFNULL(RowVersion, 0)+1 WHERE TransportID=?2",
+                           ", DeletedOn=NULL, DeletedBy=NULL, RowVersion=IFNULL(docTransport.RowVersion, 0)+1 FROM "
+                           "(SELECT * FROM docTransport WHERE TransportID=?1) m WHERE docTransport.TransportID=?2",
                        {Variant(made), Variant(waybill)});
     dl.ExecuteNonQuery("DELETE FROM docTransport WHERE TransportID=?", {Variant(made)});
 }
