@@ -378,10 +378,14 @@ const QString kBrought = QStringLiteral("engStampBrought");
 QHash<int32_t, corvane::IssuedNote> broughtAt(corvane::DataLayer& dl, int level, int32_t first = 0, int32_t last = 0) {
     QHash<int32_t, corvane::IssuedNote> out;
     if (!dl.TableExists(kBrought)) return out;
+    // A range by the key itself, which SQLite then reads as a range.
+    const QString range = last == 0 ? QString() : QStringLiteral(" AND TransportID BETWEEN ? AND ?");
+    corvane::Params params{Variant(int32_t(level))};
+    if (last != 0) params.insert(params.end(), {Variant(first), Variant(last)});
     corvane::RecordsetPtr rs = dl.GetRecordset("SELECT TransportID, IFNULL(IssuedRow, 0) AS IssuedRow, IFNULL(FilePath, '') AS "
                                                "FilePath, IFNULL(Reason, '') AS Reason FROM " +
-                                                   kBrought + " WHERE Level=?1 AND (?3 = 0 OR TransportID BETWEEN ?2 AND ?3)",
-                                               true, {Variant(int32_t(level)), Variant(first), Variant(last)});
+                                                   kBrought + " WHERE Level=?" + range,
+                                               true, params);
     for (; !rs->Eof(); rs->MoveNext())
         out.insert(int32_t(rs->Value("TransportID").toLong()),
                    {int32_t(rs->Value("IssuedRow").toLong()), rs->Value("FilePath").text(), rs->Value("Reason").text()});
