@@ -452,15 +452,16 @@ QList<StatedWaybill> readStatedWaybills(DataLayer& dl, int32_t owned, const QLis
 // told apart by the one rule of every writer (AddressCatalogue::FormOf), a name kept whole;
 // nothing the file does not state.
 void restate(DataLayer& dl, const QMap<QString, QString>& file, QMap<QString, Variant>& copy) {
-    const auto text = [&](const char* column, const char* name) {
-        const QString v = file.value(QLatin1String(name));
-        copy[QLatin1String(column)] = v.isEmpty() ? Variant::Null() : Variant(v);
+    // Names as texts made once (QStringLiteral): a start restates every copy of every waybill.
+    const auto text = [&](const QString& column, const QString& name) {
+        const QString v = file.value(name);
+        copy[column] = v.isEmpty() ? Variant::Null() : Variant(v);
     };
-    text("Street", "Calle");
-    text("ExtNumber", "NumeroExterior");
-    text("IntNumber", "NumeroInterior");
-    text("Comments", "Referencia");
-    text("ZipCode", "CodigoPostal");
+    text(QStringLiteral("Street"), QStringLiteral("Calle"));
+    text(QStringLiteral("ExtNumber"), QStringLiteral("NumeroExterior"));
+    text(QStringLiteral("IntNumber"), QStringLiteral("NumeroInterior"));
+    text(QStringLiteral("Comments"), QStringLiteral("Referencia"));
+    text(QStringLiteral("ZipCode"), QStringLiteral("CodigoPostal"));
     const QString pais = file.value(QStringLiteral("Pais"));
     // The country whose list of states tells a state's key from its name.
     const int32_t countryId =
@@ -468,10 +469,10 @@ void restate(DataLayer& dl, const QMap<QString, QString>& file, QMap<QString, Va
         : pais.isEmpty()             ? 0
                                      : int32_t(dl.Dlookup("CountryID", "engRefCountry", "ISO3=?", {Variant(pais)}).toLong());
     using AddressCatalogue::Place;
-    const auto place = [&](const char* nameColumn, const char* codeColumn, const char* attributeName, Place p) {
-        const QString v = file.value(QLatin1String(attributeName));
-        Variant& name = copy[QLatin1String(nameColumn)];
-        Variant& code = copy[QLatin1String(codeColumn)];
+    const auto place = [&](const QString& nameColumn, const QString& codeColumn, const QString& attributeName, Place p) {
+        const QString v = file.value(attributeName);
+        Variant& name = copy[nameColumn];
+        Variant& code = copy[codeColumn];
         const QString storedCode = SatCollapsed(code.text());
         if (v.isEmpty()) {
             name = Variant::Null();
@@ -488,10 +489,10 @@ void restate(DataLayer& dl, const QMap<QString, QString>& file, QMap<QString, Va
             code = Variant::Null();
         }
     };
-    place("City", "CityCode", "Colonia", Place::Colonia);
-    place("Region", "ProvinceCode", "Localidad", Place::Localidad);
-    place("Municipality", "MunicipalityCode", "Municipio", Place::Municipio);
-    place("StateProvince", "StateProvinceCode", "Estado", Place::Estado);
+    place(QStringLiteral("City"), QStringLiteral("CityCode"), QStringLiteral("Colonia"), Place::Colonia);
+    place(QStringLiteral("Region"), QStringLiteral("ProvinceCode"), QStringLiteral("Localidad"), Place::Localidad);
+    place(QStringLiteral("Municipality"), QStringLiteral("MunicipalityCode"), QStringLiteral("Municipio"), Place::Municipio);
+    place(QStringLiteral("StateProvince"), QStringLiteral("StateProvinceCode"), QStringLiteral("Estado"), Place::Estado);
     if (SatCollapsed(copy.value(QStringLiteral("CountryCode")).text()) != pais) {
         copy[QStringLiteral("CountryCode")] = pais.isEmpty() ? Variant::Null() : Variant(pais);
         copy[QStringLiteral("CountryID")] = Variant::Null();

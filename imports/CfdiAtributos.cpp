@@ -2,6 +2,9 @@
 // the SAT's schemas by its place below the root.
 #include "CfdiReaders.h"
 
+#include <QVarLengthArray>
+#include <algorithm>
+
 #include "ShownText.h"
 
 namespace transport::cfdi {
@@ -18,15 +21,20 @@ SatAttributes Declarations(const XmlNode& element) {
     } else if (ns != kCartaPorte20Ns) {
         return SatAttributes();
     }
-    // The local names up to the root; the elements between are those the schema nests.
-    QStringList names{element.baseName()};
-    corvane::XmlNodePtr at;
-    for (const XmlNode* node = &element; names.back() != root;) {
-        at = node->parentNode();
-        if (!at || !at->isElement() || names.size() > 16) return SatAttributes();
-        node = at.get();
-        names << node->baseName();
+    // The local names up to the root (at most 17); the elements between are those the schema
+    // nests. Read off the names as written: a reader asks this of every attribute it reads.
+    QVarLengthArray<QString, 17> names;
+    bool reached = false;
+    for (const QByteArrayView written : element.rawAncestry(17)) {
+        const auto colon = std::find(written.begin(), written.end(), ':');
+        names.push_back(colon == written.end() ? QString::fromUtf8(written)
+                                               : QString::fromUtf8(written.sliced(colon - written.begin() + 1)));
+        if (names.back() == root) {
+            reached = true;
+            break;
+        }
     }
+    if (!reached) return SatAttributes();
     QList<QStringView> path;
     path.reserve(names.size());
     for (auto it = names.crbegin(); it != names.crend(); ++it) path << QStringView(*it);

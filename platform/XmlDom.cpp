@@ -742,6 +742,14 @@ bool XmlNode::isSameNode(const XmlNode& other) const {
     return d_->node == other.d_->node && d_->attr == other.d_->attr;
 }
 
+std::vector<QByteArrayView> XmlNode::rawAncestry(int most) const {
+    std::vector<QByteArrayView> out;
+    if (d_->attr) return out;
+    for (pugi::xml_node n = d_->node; n && n.type() == pugi::node_element && int(out.size()) < most; n = n.parent())
+        out.emplace_back(n.name());
+    return out;
+}
+
 QByteArrayView XmlNode::rawName() const {
     return QByteArrayView(d_->attr ? d_->attr.name() : d_->node.name());
 }

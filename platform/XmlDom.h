@@ -161,6 +161,10 @@ public:
     QByteArrayView rawName() const;
     std::vector<std::pair<QByteArrayView, QByteArrayView>> rawAttributes() const;  // in document order
     bool isSameNode(const XmlNode& other) const;  // the same node of the same document
+    // The names as written (prefix included) of this element and of each element above it,
+    // nearest first, up to the document or `most` of them; valid while the document lives. No
+    // node is made of any: a reader asks it of every attribute it reads.
+    std::vector<QByteArrayView> rawAncestry(int most) const;
 
     XmlNodePtr selectSingleNode(const QString& path) const;  // nullptr when nothing matches
     XmlNodeList selectNodes(const QString& path) const;      // in document order
