@@ -94,7 +94,16 @@ std::shared_ptr<ModuleMain> HostEngine::LoadModule(int moduleId, QWidget* nucleu
     // The module's rows go in each time it is first loaded; applying them again
     // updates the rows they wrote before. Rows the host cannot apply are reported and
     // leave the tables as they were; the module still loads.
-    GuardedRun("Instalar módulo " + dll, [&] { ApplySetupRows(*dl_, SetupRowsOf(*m), ProductID(), moduleId); });
+    GuardedRun("Instalar módulo " + dll, [&] {
+        try {
+            ApplySetupRows(*dl_, SetupRowsOf(*m), ProductID(), moduleId);
+        } catch (const BusyError& e) {
+            // Another process keeps the database (another start applying the same rows, or its
+            // upgrade): they are applied at the next load. Nothing of the clerk's was at stake.
+            qWarning("HostEngine: las filas del módulo %s quedan para la siguiente carga: %s", qPrintable(dll),
+                     qPrintable(e.Description()));
+        }
+    });
     modules_.insert(moduleId, m);
     return m;
 }

@@ -5,10 +5,17 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "DocumentWindow.h"
 #include "HostEngine.h"
 #include "HostWindow.h"
 #include "ModuleInstaller.h"
+#include "BoxService.h"
 #include "ModuleMain.h"
 #include "TestDatabase.h"
 
@@ -70,6 +77,42 @@ TEST(ModuleInstall, SetupRowsApplyOnceAndAgainWithoutDuplicates) {
     EXPECT_EQ(engine.getModuleParameter(1, "TableExtraFields").text(), "docTransportExt");
     EXPECT_EQ(dl.Dlookup("ParameterCaption", "engModuleParameter", "ParameterKey='TableExtraFields'").text(),
               "Tabla Campos Extras");
+}
+
+// Another process keeping the database past the wait (another start applying the same rows, or
+// its upgrade's first start) leaves a module's rows for its next load: the module loads, and the
+// clerk is told nothing, as nothing of theirs was at stake. The next load applies them.
+TEST(ModuleInstall, ABusyDatabaseLeavesTheRowsForTheNextLoadWithoutABox) {
+    test::EnsureApplication();
+    test::UsePluginsFromBuild();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("busy.sqlite");
+    { HostEngine made(path); }
+    {
+        HostEngine engine(path);
+        std::atomic<bool> locked{false};
+        std::thread other([&] {
+            sqlite3* db = nullptr;
+            sqlite3_open(path.toUtf8().constData(), &db);
+            sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            locked = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(6500));
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        });
+        while (!locked) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        Boxes::Reset();
+        const bool loaded = engine.LoadModule(1) != nullptr;
+        other.join();
+        EXPECT_TRUE(loaded);
+        QStringList shown;
+        for (const ShownBox& b : Boxes::Shown()) shown << b.title + ": " + b.text;
+        EXPECT_EQ(shown, QStringList());
+        EXPECT_EQ(count(*engine.dataLayer(), "engRibbonTab"), 0);
+    }
+    HostEngine engine(path);
+    ASSERT_TRUE(engine.LoadModule(1));
+    EXPECT_EQ(count(*engine.dataLayer(), "engRibbonTab"), 1);
 }
 
 TEST(ModuleInstall, RowsAreReadAsDataAndABadRowWritesNothing) {
