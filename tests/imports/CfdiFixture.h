@@ -20,6 +20,14 @@
 
 namespace cfditest {
 
+// The file's own text of its complement element (the text a waybill made of the file states).
+inline QString complementText(const QString& file) {
+    const QString close = QStringLiteral("</cartaporte20:CartaPorte>");
+    const qsizetype start = file.indexOf(QStringLiteral("<cartaporte20:CartaPorte "));
+    const qsizetype end = file.indexOf(close);
+    return start < 0 || end < 0 ? QString() : file.mid(start, end + close.size() - start);
+}
+
 using corvane::Variant;
 
 class ScriptedEngine : public corvane::HostEngine {

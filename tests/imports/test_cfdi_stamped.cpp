@@ -28,20 +28,13 @@
 using namespace transport;
 using cfditest::Cfdi;
 using cfditest::CfdiTest;
+using cfditest::complementText;
 using corvane::Boxes;
 using corvane::Variant;
 using corvane::XmlNode;
 using corvane::XmlNodePtr;
 
 namespace {
-
-// The file's own text of its complement element.
-QString complementText(const QString& file) {
-    const QString close = QStringLiteral("</cartaporte20:CartaPorte>");
-    const qsizetype start = file.indexOf(QStringLiteral("<cartaporte20:CartaPorte "));
-    const qsizetype end = file.indexOf(close);
-    return start < 0 || end < 0 ? QString() : file.mid(start, end + close.size() - start);
-}
 
 // The complement of a CFDI, or the document's root when it is the complement itself.
 XmlNodePtr complementOf(const corvane::XmlDocument& dom) {

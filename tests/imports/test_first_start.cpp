@@ -20,17 +20,10 @@
 
 using namespace transport;
 using cfditest::Cfdi;
+using cfditest::complementText;
 using corvane::Variant;
 
 namespace {
-
-// The file's own text of its complement element.
-QString complementText(const QString& file) {
-    const QString close = QStringLiteral("</cartaporte20:CartaPorte>");
-    const qsizetype start = file.indexOf(QStringLiteral("<cartaporte20:CartaPorte "));
-    const qsizetype end = file.indexOf(close);
-    return start < 0 || end < 0 ? QString() : file.mid(start, end + close.size() - start);
-}
 
 class FirstStart : public cfditest::CfdiTest {
 protected:
