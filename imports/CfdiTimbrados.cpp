@@ -52,9 +52,6 @@ QList<Timbrado> timbrados() {
     return out;
 }
 
-// What the waybill's rows state now, whatever it stamped.
-QByteArray rowsOf(clsCartaPorte& doc) { return doc.RowsText(); }
-
 QString why(const Timbrado& t, const QString& what) {
     return QStringLiteral("la carta porte %1 no pudo quedar con lo que dice el archivo de su CFDI: %2; queda como estaba")
         .arg(t.transport)
@@ -282,7 +279,7 @@ bool compareWithFile(Leido& w, QString* reason, QHash<int32_t, corvane::StatedFi
     if (!w.storedStatesFile) return true;
     clsCartaPorte stored;
     stored.Load(t.transport);
-    w.storedRows = rowsOf(stored);
+    w.storedRows = stored.RowsText();
     const corvane::XmlNodePtr rowsNode = cartaPorteOf(w.storedRows, rowsXml);
     if (!rowsNode) return true;
     bool bySea = false;
@@ -327,7 +324,7 @@ QString makeOfFile(const Leido& w, int32_t* made, QStringList* omitidos) {
             if (w.storedStatesFile) {
                 clsCartaPorte again;
                 again.Load(doc.TransportID);
-                madeRows = rowsOf(again);
+                madeRows = again.RowsText();
             }
             const bool same = w.storedStatesFile && corvane::ComplementDifference(fileText, w.storedText).isEmpty() &&
                               corvane::ComplementDifference(madeRows, w.storedRows).isEmpty();
@@ -364,7 +361,7 @@ QString rowsAsStamped(const Timbrado& t) {
     stored.Load(t.transport);
     const QByteArray stamped = stored.ComplementoTimbrado;
     if (stamped.isEmpty()) return QString();
-    const QString d = corvane::ComplementDifference(rowsOf(stored), stamped, true);
+    const QString d = corvane::ComplementDifference(stored.RowsText(), stamped, true);
     if (d.isEmpty()) return QString();
     return QStringLiteral("la carta porte %1 ya no dice lo que se timbró, sus filas se cambiaron después: %2")
         .arg(t.transport)

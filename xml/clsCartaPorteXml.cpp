@@ -148,9 +148,10 @@ QByteArray clsCartaPorte::writeText(bool IncluirEncabezados, bool checked) {
         // values and is returned as written (compact, as the serialiser would give it).
         // The SAT schema has checked each element as it was written; what a parser would
         // refuse (characters XML does not allow) ends the pass.
+        // A text only compared ends quietly where a parser would refuse it.
+        if (!checked && !w.Allowed()) return QByteArray();
         QString parseError;
-        if (!checked ? !w.Allowed() : !CheckAgainstSchema(*this, w.SchemaCheck(), &parseError)) {
-            if (!checked) return QByteArray();
+        if (checked && !CheckAgainstSchema(*this, w.SchemaCheck(), &parseError)) {
             corvane::Boxes::MsgBox(kFailure, corvane::vb::Information, QStringLiteral("Error de XML"));
             reportFailure(parseError);
             return QByteArray();
