@@ -1,6 +1,8 @@
 #include "DataLayer.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 
 #include "Bookkeeping.h"
 
@@ -27,6 +29,8 @@ namespace corvane {
 namespace {
 
 QAtomicInt g_connectionCounter;
+// Numbers a transaction (and each rollback within it) of any connection: never the same twice.
+std::atomic<quint64> g_transactionMarks{0};
 QAtomicInt g_openWrites;
 // The process's transaction hook (SetTransactionHook), with its table as SQLite names it to
 // the authorizer.
@@ -362,6 +366,15 @@ void DataLayer::open() {
                 dl->schemaSeen_ = false;
             }
             return SQLITE_OK;
+        },
+        this);
+    // Rows written through this connection, by its statements and their triggers, counted for
+    // the tables someone asked of (WritesTo).
+    sqlite3_update_hook(
+        db_,
+        [](void* self, int, const char*, const char* table, sqlite3_int64) {
+            for (auto& [name, count] : static_cast<DataLayer*>(self)->writes_)
+                if (sqlite3_stricmp(table, name.constData()) == 0) ++count;
         },
         this);
     execRaw("PRAGMA foreign_keys = ON");
@@ -783,6 +796,19 @@ std::optional<DataLayer::DataStamp> DataLayer::Stamp() {
                      qint64(scalar(QStringLiteral("PRAGMA data_version"), {}).toDouble()), schemaVersion()};
 }
 
+std::optional<DataLayer::WriteMark> DataLayer::WritesTo(std::initializer_list<const char*> tables) {
+    if (depth_ == 0) return std::nullopt;
+    quint64 writes = 0;
+    for (const char* table : tables) {
+        auto it = std::find_if(writes_.begin(), writes_.end(),
+                               [&](const auto& w) { return sqlite3_stricmp(table, w.first.constData()) == 0; });
+        // Counted from the first time it is asked: a mark taken then is the first to compare.
+        if (it == writes_.end()) it = writes_.insert(writes_.end(), {QByteArray(table), 0});
+        writes += it->second;
+    }
+    return WriteMark{transactionMark_, writes};
+}
+
 qint64 DataLayer::schemaVersion() { return qint64(scalar(QStringLiteral("PRAGMA schema_version"), {}).toDouble()); }
 
 void DataLayer::beforeWrite(const QString& sql) {
@@ -800,6 +826,7 @@ void DataLayer::BeginTrans() {
         hookState_.reset();
         keepFiles();
         schemaSeen_ = false;
+        transactionMark_ = ++g_transactionMarks;
         execRaw("BEGIN IMMEDIATE");
         g_openWrites.ref();
     } else {
@@ -851,6 +878,7 @@ void DataLayer::RollbackTrans() {
     // connection's change could then take again: what was read meanwhile is dropped.
     tables_.clear();
     tablesSchema_ = -1;
+    transactionMark_ = ++g_transactionMarks;
     --depth_;
     if (depth_ == 0) hookState_.reset();
     else if (hookState_) hookState_->RolledBack(depth_);

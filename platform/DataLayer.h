@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <array>
 #include <memory>
 #include <optional>
@@ -149,6 +150,17 @@ public:
     };
     std::optional<DataStamp> Stamp();
 
+    // What this connection has written of some tables in its open transaction: between two
+    // equal marks none of their rows was inserted, changed or deleted here (by a statement or
+    // by a trigger), nothing was rolled back and the transaction did not end. Another
+    // connection writes nothing meanwhile (a transaction holds the write lock). None outside
+    // a transaction, where another connection may write between two statements.
+    struct WriteMark {
+        quint64 transaction, writes;
+        bool operator==(const WriteMark&) const = default;
+    };
+    std::optional<WriteMark> WritesTo(std::initializer_list<const char*> tables);
+
     // "wal", "delete", "memory", ...: the journal SQLite uses for this file.
     QString JournalMode() const { return journalMode_; }
 
@@ -232,6 +244,10 @@ private:
     // While WithTriggersOff runs: the tables its work may not write (lower case).
     std::optional<QList<QByteArray>> triggersOff_;
     bool schemaSeen_ = false;           // that version asked already in the open transaction
+    // The rows written here of each table asked of WritesTo (SQLite's update hook counts them),
+    // and the transaction (process-wide number, moved also by every rollback) they were in.
+    std::vector<std::pair<QByteArray, quint64>> writes_;
+    quint64 transactionMark_ = 0;
     std::unique_ptr<DatabaseFiles> files_;
 };
 

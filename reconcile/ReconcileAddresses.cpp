@@ -5,6 +5,10 @@
 #include "PartyNames.h"
 #include "ReconcileRows.h"
 
+#include <array>
+#include <memory>
+#include <optional>
+
 namespace transport::reconcile {
 
 using corvane::Variant;
@@ -139,6 +143,59 @@ bool saysExactly(const Detail& rs, const clsDomicilio& d) {
     return (stored.isEmpty() ? countryCode() : stored) == mine;
 }
 
+// An owner's live addresses at a postal code, in the order of their rows, with the keys of
+// their street and outside number: what the place lookup of a location of no name filters on.
+// The locations of one document are mostly of few owners at one postal code: read once for
+// them, as long as the transaction writes no address (the mark of its writes), not once for
+// each location (each reading went through every address the owner has there).
+struct OwnerPlaces {
+    struct Row {
+        int32_t id;
+        Variant name;
+        QString street, number;  // their keys
+    };
+    bool entity;
+    int32_t owner;
+    QString zip;
+    std::vector<Row> rows;
+};
+
+std::shared_ptr<const OwnerPlaces> ownerPlaces(bool entity, int32_t owner, const QString& zip) {
+    static const corvane::DataLayer* read = nullptr;
+    static std::optional<corvane::DataLayer::WriteMark> readAt;
+    static std::vector<std::shared_ptr<const OwnerPlaces>> kept;
+    corvane::DataLayer& dl = Data();
+    const std::optional<corvane::DataLayer::WriteMark> mark = dl.WritesTo({"orgAddress", "orgAddressDetail"});
+    if (!mark || read != &dl || readAt != mark) kept.clear();
+    read = &dl;
+    readAt = mark;
+    for (const auto& p : kept)
+        if (p->entity == entity && p->owner == owner && p->zip == zip) return p;
+    static const std::array<QString, 2> statements = [] {
+        std::array<QString, 2> out;
+        for (int i = 0; i < 2; ++i)
+            out[size_t(i)] =
+                "SELECT orgAddress.AddressDetailID, orgAddress.AddressName, cv_name(IFNULL(orgAddressDetail.Street, '')), "
+                "cv_name(IFNULL(orgAddressDetail.ExtNumber, '')) FROM orgAddress INNER JOIN orgAddressDetail ON "
+                "orgAddressDetail.AddressDetailID = orgAddress.AddressDetailID WHERE orgAddress.DeletedOn is Null AND "
+                "orgAddressDetail.DeletedOn is Null AND " +
+                (i == 0 ? QStringLiteral("orgAddress.BusinessEntityID=?") : QStringLiteral("orgAddress.ContactID=?")) +
+                " AND TRIM(orgAddressDetail.ZipCode)=? ORDER BY orgAddress.AddressDetailID";
+        return out;
+    }();
+    auto places = std::make_shared<OwnerPlaces>(OwnerPlaces{entity, owner, zip, {}});
+    {
+        corvane::RecordsetPtr rs = dl.ReadRecordset(statements[entity ? 0 : 1], {Variant(owner), Variant(zip)});
+        corvane::RecordsetHandBack handBack(dl, rs);
+        for (; !rs->Eof(); rs->MoveNext())
+            places->rows.push_back({int32_t(rs->Fields(0).Value().toLong()), rs->Fields(1).Value(),
+                                    rs->Fields(2).Value().text(), rs->Fields(3).Value().text()});
+    }
+    // Outside a transaction nothing is kept: another connection may write before the next.
+    if (mark) kept.push_back(places);
+    return places;
+}
+
 }  // namespace
 
 void CompleteNames(clsDomicilio& d) {
@@ -192,43 +249,66 @@ void CompleteNames(clsDomicilio& d) {
 int32_t SamePlace(int32_t BusinessEntityID, int32_t ContactID, clsDomicilio& d, bool named) {
     // A contact's addresses carry no entity: the owner is the one that is given.
     const bool entity = BusinessEntityID > 0;
-    const QString owner = entity ? QStringLiteral("orgAddress.BusinessEntityID=?1") : QStringLiteral("orgAddress.ContactID=?1");
     const Variant ownerId(entity ? BusinessEntityID : ContactID);
     const QString key = corvane::NameKey(d.Nombre);
     // Named, the lookup goes by owner and name key (an index): folding every name of the owner
     // for each location of a workbook took time that grew with the square of its locations.
-    // Unnamed, the addresses of the owner at the postal code, those of the name first. Each
-    // with its detail columns, in one statement: a statement for each of an owner's many
-    // addresses at one postal code made each location cost as much as the owner has.
-    if (named) corvane::KeyNames(Data(), corvane::kAddressNames, owner, {ownerId});
-    // Only rows whose street and outside number can be the same place as names compare (the
-    // same text, the same key, or none): what samePlace then reads is the few at the street, not
-    // every address of the owner at the postal code.
-    const QString placeFilter = QStringLiteral(
-        "AND (orgAddressDetail.Street IS ?3 OR cv_name(IFNULL(orgAddressDetail.Street, '')) IN (?4, '')) "
-        "AND (orgAddressDetail.ExtNumber IS ?5 OR cv_name(IFNULL(orgAddressDetail.ExtNumber, '')) IN (?6, ''))");
-    const QString select = "SELECT orgAddress.AddressDetailID, orgAddress.AddressName" +
-                           detailColumns(QStringLiteral("orgAddressDetail")) +
-                           " FROM orgAddress INNER JOIN orgAddressDetail ON orgAddressDetail.AddressDetailID = "
-                           "orgAddress.AddressDetailID WHERE orgAddress.DeletedOn is Null AND orgAddressDetail.DeletedOn is "
-                           "Null AND " + owner + " AND TRIM(orgAddressDetail.ZipCode)=?2 " + placeFilter +
-                           QLatin1Char(' ');
-    const QString order = QStringLiteral("ORDER BY orgAddress.AddressDetailID");
-    // A name made apart for another place of the owner ("Bodega Juarez (2)") is of the name
-    // too: both within one range of the key's index (a LIKE would read every name of the owner).
-    const auto [low, high] = corvane::KeysOfNameOrApart(key);
-    corvane::RecordsetPtr list =
-        named ? Data().ReadRecordset(
-                    select + QStringLiteral("AND orgAddress.AddressNameKey>=?7 AND orgAddress.AddressNameKey<?8 ") + order,
-                    {ownerId, d.CodigoPostal.trimmed(), Variant(d.Calle), Variant(normal(d.Calle)), Variant(d.NumeroExterior),
-                     Variant(normal(d.NumeroExterior)), Variant(low), Variant(high)})
-              : Data().ReadRecordset(select + order, {ownerId, d.CodigoPostal.trimmed(), Variant(d.Calle),
-                                                      Variant(normal(d.Calle)), Variant(d.NumeroExterior),
-                                                      Variant(normal(d.NumeroExterior))});
-    corvane::RecordsetHandBack handBack(Data(), list);
-    // Nothing of the row is written: it is the master data the binding found, which other
-    // records and windows read; what the waybill states is the file's (StatedAddress).
+    // Unnamed, the addresses of the owner at the postal code, those of the name first: the
+    // owner's list read once for the locations of a document (ownerPlaces), the detail read of
+    // only the few at the street (a statement for each of an owner's many addresses at one
+    // postal code made each location cost as much as the owner has).
+    if (named)
+        corvane::KeyNames(Data(), corvane::kAddressNames,
+                          entity ? QStringLiteral("orgAddress.BusinessEntityID=?1") : QStringLiteral("orgAddress.ContactID=?1"),
+                          {ownerId});
     const PlaceKeys mine(d);
+    if (!named) {
+        // Only rows whose street and outside number can be the same place as names compare (the
+        // same key, or none), the one of the location's name first.
+        const std::shared_ptr<const OwnerPlaces> places = ownerPlaces(entity, ownerId.toLong(), d.CodigoPostal.trimmed());
+        const QString street = normal(d.Calle), number = normal(d.NumeroExterior);
+        std::pair<int32_t, QString> other{0, QString()};
+        for (const OwnerPlaces::Row& row : places->rows) {
+            if ((row.street != street && !row.street.isEmpty()) || (row.number != number && !row.number.isEmpty())) continue;
+            if (!detailHolds(row.id, [&](const Detail& detail) { return samePlace(detail, d, mine); })) continue;
+            // A row of no name (Null) has no key: it is no row of the name.
+            if (!row.name.isNull() && normal(row.name.text()) == key) {
+                other = {row.id, row.name.text()};
+                break;
+            }
+            if (other.first == 0) other = {row.id, row.name.text()};
+        }
+        if (other.first != 0 && !other.second.isEmpty()) d.Nombre = other.second;
+        return other.first;
+    }
+    // Named: the owner's addresses of the name at the postal code, each with its detail
+    // columns, in one statement; a contact's or a company's, made once.
+    static const std::array<QString, 2> statements = [] {
+        std::array<QString, 2> out;
+        for (int i = 0; i < 2; ++i) {
+            const QString owner =
+                i == 0 ? QStringLiteral("orgAddress.BusinessEntityID=?1") : QStringLiteral("orgAddress.ContactID=?1");
+            // Only rows whose street and outside number can be the same place as names compare
+            // (the same text, the same key, or none): what samePlace then reads is the few at the
+            // street, not every address of the owner at the postal code. A name made apart for
+            // another place of the owner ("Bodega Juarez (2)") is of the name too: both within
+            // one range of the key's index (a LIKE would read every name of the owner).
+            out[size_t(i)] =
+                "SELECT orgAddress.AddressDetailID, orgAddress.AddressName" + detailColumns(QStringLiteral("orgAddressDetail")) +
+                " FROM orgAddress INNER JOIN orgAddressDetail ON orgAddressDetail.AddressDetailID = orgAddress.AddressDetailID "
+                "WHERE orgAddress.DeletedOn is Null AND orgAddressDetail.DeletedOn is Null AND " + owner +
+                " AND TRIM(orgAddressDetail.ZipCode)=?2 "
+                "AND (orgAddressDetail.Street IS ?3 OR cv_name(IFNULL(orgAddressDetail.Street, '')) IN (?4, '')) "
+                "AND (orgAddressDetail.ExtNumber IS ?5 OR cv_name(IFNULL(orgAddressDetail.ExtNumber, '')) IN (?6, '')) "
+                "AND orgAddress.AddressNameKey>=?7 AND orgAddress.AddressNameKey<?8 ORDER BY orgAddress.AddressDetailID";
+        }
+        return out;
+    }();
+    const auto [low, high] = corvane::KeysOfNameOrApart(key);
+    corvane::RecordsetPtr list = Data().ReadRecordset(
+        statements[entity ? 0 : 1], {ownerId, d.CodigoPostal.trimmed(), Variant(d.Calle), Variant(normal(d.Calle)),
+                                     Variant(d.NumeroExterior), Variant(normal(d.NumeroExterior)), Variant(low), Variant(high)});
+    corvane::RecordsetHandBack handBack(Data(), list);
     const auto [id, name] = firstOfName(
         *list, key,
         // A key written by another program is only a hint: the name decides.
@@ -242,14 +322,20 @@ int32_t SaidAddress(int32_t BusinessEntityID, int32_t ContactID, clsDomicilio& d
     // The owner's live addresses at the postal code, of the address's name first, each with its
     // detail columns (one statement).
     const bool entity = BusinessEntityID > 0;
-    const QString owner = entity ? QStringLiteral("a.BusinessEntityID=?") : QStringLiteral("a.ContactID=?");
+    static const std::array<QString, 2> statements = [] {
+        std::array<QString, 2> out;
+        for (int i = 0; i < 2; ++i)
+            out[size_t(i)] = "SELECT a.AddressDetailID, a.AddressName" + detailColumns(QStringLiteral("r")) +
+                             " FROM orgAddress a INNER JOIN orgAddressDetail r ON r.AddressDetailID = a.AddressDetailID WHERE "
+                             "a.DeletedOn is Null AND r.DeletedOn is Null AND " +
+                             (i == 0 ? QStringLiteral("a.BusinessEntityID=?") : QStringLiteral("a.ContactID=?")) +
+                             " AND IFNULL(r.ZipCode, '')=? AND IFNULL(r.Street, '')=? AND IFNULL(r.ExtNumber, '')=? ORDER BY "
+                             "a.AddressDetailID";
+        return out;
+    }();
     corvane::RecordsetPtr list = Data().ReadRecordset(
-        "SELECT a.AddressDetailID, a.AddressName" + detailColumns(QStringLiteral("r")) +
-            " FROM orgAddress a INNER JOIN orgAddressDetail r ON r.AddressDetailID = a.AddressDetailID WHERE a.DeletedOn is "
-            "Null AND r.DeletedOn is Null AND " + owner + " AND IFNULL(r.ZipCode, '')=? AND IFNULL(r.Street, '')=? AND IFNULL(r.ExtNumber, '')=? ORDER BY "
-            "a.AddressDetailID",
-        {Variant(entity ? BusinessEntityID : ContactID), Variant(d.CodigoPostal), Variant(d.Calle),
-         Variant(d.NumeroExterior)});
+        statements[entity ? 0 : 1], {Variant(entity ? BusinessEntityID : ContactID), Variant(d.CodigoPostal), Variant(d.Calle),
+                                     Variant(d.NumeroExterior)});
     corvane::RecordsetHandBack handBack(Data(), list);
     const auto [id, name] = firstOfName(
         *list, corvane::NameKey(d.Nombre), [&](int32_t id, const QString&) { return id != except; },

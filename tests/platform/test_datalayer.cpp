@@ -570,6 +570,53 @@ TEST_F(DataLayerTest, TheSessionsBookkeepingLeavesTheStampAsItWas) {
     EXPECT_EQ(dl().Stamp(), after);
 }
 
+// The mark of a transaction's writes to some tables moves with every row of them written here,
+// by a statement or by a trigger of another table, with a rollback and with the next
+// transaction; reads and writes of other tables leave it. None outside a transaction.
+TEST_F(DataLayerTest, TheMarkOfATransactionsWritesMovesWithEveryRowOfItsTables) {
+    dl().ExecuteNonQuery("CREATE TABLE tOther (OtherID INTEGER PRIMARY KEY, Name TEXT)");
+    dl().ExecuteNonQuery("CREATE TRIGGER tOtherWrites AFTER INSERT ON tOther BEGIN UPDATE tItem SET Name = NEW.Name; END");
+    dl().ExecuteNonQuery("INSERT INTO tItem (Name) VALUES ('Tuerca')");
+    EXPECT_FALSE(dl().WritesTo({"tItem"}).has_value());
+    TransactionScope tx(dl());
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        bool moves;
+    };
+    const Step steps[] = {
+        {"a read", [&] { dl().ExecuteScalar("SELECT COUNT(*) FROM tItem"); }, false},
+        {"a row of another table, no trigger", [&] { dl().ExecuteNonQuery("DELETE FROM tOther"); }, false},
+        {"a row added", [&] { dl().ExecuteNonQuery("INSERT INTO tItem (Name) VALUES ('Perno')"); }, true},
+        {"a row changed", [&] { dl().ExecuteNonQuery("UPDATE tItem SET Name='Clavo' WHERE Name='Perno'"); }, true},
+        {"a row deleted", [&] { dl().ExecuteNonQuery("DELETE FROM tItem WHERE Name='Clavo'"); }, true},
+        {"a row changed by another table's trigger",
+         [&] { dl().ExecuteNonQuery("INSERT INTO tOther (Name) VALUES ('Arandela')"); }, true},
+        {"a savepoint rolled back that wrote nothing",
+         [&] {
+             TransactionScope inner(dl());
+             dl().ExecuteScalar("SELECT COUNT(*) FROM tItem");
+         },
+         true},
+        {"a savepoint released", [&] {
+             TransactionScope inner(dl());
+             inner.Commit();
+         },
+         false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const auto before = dl().WritesTo({"tItem"});
+        ASSERT_TRUE(before.has_value());
+        step.run();
+        EXPECT_EQ(dl().WritesTo({"tItem"}) != before, step.moves);
+    }
+    const auto last = dl().WritesTo({"tItem"});
+    tx.Commit();
+    TransactionScope next(dl());
+    EXPECT_NE(dl().WritesTo({"tItem"}), last);
+}
+
 // SQLite's blocks (the process's allocation policy, set as the suite starts): each holds at
 // least what was asked, keeps its bytes when it grows or shrinks, and a block freed and
 // handed out again never overlaps one still in use, on the thread that freed it or another.

@@ -1,6 +1,9 @@
 #include <QSet>
 
 #include "ReconcileFixture.h"
+#include "ReconcileAddresses.h"
+
+#include <functional>
 
 using namespace reconcile_test;
 
@@ -119,6 +122,67 @@ TEST_F(ReconcileTest, QuantitiesFollowTheirLocationsNewIdentifiers) {
 // location's place (postal code, street, numbers, state, country). Another place, or a value
 // that says otherwise, is a new address. The stored one is never written, and the waybill
 // names a row that says what the file says (the stored one holds a reference the file lacks).
+// The place lookup of a location of no name, asked again in one transaction (a document's
+// locations are), finds what the transaction wrote meanwhile of the owner's addresses: by a
+// statement, by another table's trigger, or undone by a rollback.
+TEST_F(ReconcileTest, APlaceAskedAgainFindsWhatTheTransactionWroteMeanwhile) {
+    corvane::DataLayer& dl = db.dl();
+    dl.ExecuteNonQuery("CREATE TEMP TABLE tNudge (AddressDetailID INTEGER)");
+    dl.ExecuteNonQuery("CREATE TEMP TRIGGER tNudgeStreet AFTER INSERT ON tNudge BEGIN UPDATE orgAddressDetail SET "
+                       "Street='Av. Juárez', RowVersion=RowVersion+1 WHERE AddressDetailID=NEW.AddressDetailID; END");
+    struct Case {
+        const char* what;
+        const char* street;  // of the owner's one address
+        std::function<void(int32_t entity, int32_t detail)> change;
+        bool before, after;  // whether the address is found at the place
+    };
+    const Case cases[] = {
+        {"its street changed to the place's", "Calle Vieja",
+         [&](int32_t, int32_t detail) {
+             exec("UPDATE orgAddressDetail SET Street='Av. Juárez' WHERE AddressDetailID=?", {Variant(detail)});
+         },
+         false, true},
+        {"its street changed by another table's trigger", "Calle Vieja",
+         [&](int32_t, int32_t detail) {
+             dl.ExecuteNonQuery("INSERT INTO tNudge (AddressDetailID) VALUES (?)", {Variant(detail)});
+         },
+         false, true},
+        {"taken off its owner's list", "Av. Juárez",
+         [&](int32_t, int32_t detail) {
+             exec("UPDATE orgAddress SET DeletedOn='2026-01-01' WHERE AddressDetailID=?", {Variant(detail)});
+         },
+         true, false},
+        {"its street changed and the change rolled back", "Av. Juárez",
+         [&](int32_t entity, int32_t detail) {
+             corvane::TransactionScope undone(dl);
+             exec("UPDATE orgAddressDetail SET Street='Calle Vieja' WHERE AddressDetailID=?", {Variant(detail)});
+             clsDomicilio d;
+             d.Calle = "Av. Juárez";
+             d.CodigoPostal = "76000";
+             d.CountryID = 412;
+             EXPECT_EQ(reconcile::SamePlace(entity, 0, d, false), 0);
+         },
+         true, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t be = hostEntity("Cliente", QString("PLA0101%1AAA").arg(++n, 2, 10, QChar('0')));
+        const int32_t detail = hostAddress(be, 0, "Bodega", c.street);
+        const auto lookup = [&] {
+            clsDomicilio d;
+            d.Calle = "Av. Juárez";
+            d.CodigoPostal = "76000";
+            d.CountryID = 412;
+            return reconcile::SamePlace(be, 0, d, false);
+        };
+        corvane::TransactionScope tx(dl);
+        EXPECT_EQ(lookup(), c.before ? detail : 0);
+        c.change(be, detail);
+        EXPECT_EQ(lookup(), c.after ? detail : 0);
+    }
+}
+
 TEST_F(ReconcileTest, ACompanysAddressIsTakenOnlyAtTheSamePlace) {
     struct Case {
         const char* what;
