@@ -161,9 +161,10 @@ struct OwnerPlaces {
 };
 
 std::shared_ptr<const OwnerPlaces> ownerPlaces(bool entity, int32_t owner, const QString& zip) {
-    static const corvane::DataLayer* read = nullptr;
-    static std::optional<corvane::DataLayer::WriteMark> readAt;
-    static std::vector<std::shared_ptr<const OwnerPlaces>> kept;
+    // Each thread's own, as its connection is.
+    thread_local const corvane::DataLayer* read = nullptr;
+    thread_local std::optional<corvane::DataLayer::WriteMark> readAt;
+    thread_local std::vector<std::shared_ptr<const OwnerPlaces>> kept;
     corvane::DataLayer& dl = Data();
     const std::optional<corvane::DataLayer::WriteMark> mark = dl.WritesTo({"orgAddress", "orgAddressDetail"});
     if (!mark || read != &dl || readAt != mark) kept.clear();
@@ -192,7 +193,11 @@ std::shared_ptr<const OwnerPlaces> ownerPlaces(bool entity, int32_t owner, const
                                     rs->Fields(2).Value().text(), rs->Fields(3).Value().text()});
     }
     // Outside a transaction nothing is kept: another connection may write before the next.
-    if (mark) kept.push_back(places);
+    // A few owners' lists at a time, the oldest let go: a document's locations are of few.
+    if (mark) {
+        if (kept.size() >= 8) kept.erase(kept.begin());
+        kept.push_back(places);
+    }
     return places;
 }
 
