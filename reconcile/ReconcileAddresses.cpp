@@ -103,21 +103,35 @@ bool samePlace(const Detail& rs, const clsDomicilio& d, const PlaceKeys& mineKey
     return country == 0 || country == mine;
 }
 
+// Of rows that hold, in their order, the first whose name is the key's, else the first: the
+// name is made a key only for the rows that hold.
+struct FirstOfName {
+    const QString& key;
+    std::pair<int32_t, QString> found{0, QString()};
+    // Takes a row that holds; true once it is the one (no later row can be).
+    bool take(int32_t id, const Variant& name) {
+        // A row of no name (Null) has no key: it is no row of the name.
+        if (!name.isNull() && normal(name.text()) == key) {
+            found = {id, name.text()};
+            return true;
+        }
+        if (found.first == 0) found = {id, name.text()};
+        return false;
+    }
+};
+
 // Of the owner's addresses listed (`list`: AddressDetailID, AddressName, then the detail
-// columns, by AddressDetailID), the first that `holds`, one whose name is the key's before
-// any other: the name is made a key only for the rows that hold.
+// columns, by AddressDetailID), the first that `holds`, one of the key's name before any other.
 template <class Accept, class Holds>
 std::pair<int32_t, QString> firstOfName(corvane::Recordset& list, const QString& key, Accept accept, Holds holds) {
-    std::pair<int32_t, QString> other{0, QString()};
+    FirstOfName first{key};
     for (; !list.Eof(); list.MoveNext()) {
         const Variant name = list.Fields(1).Value();
         const int32_t id = list.Fields(0).Value().toLong();
         if (!accept(id, name.text()) || !holds(Detail{list, 2})) continue;
-        // A row of no name (Null) has no key: it is no row of the name.
-        if (!name.isNull() && normal(name.text()) == key) return {id, name.text()};
-        if (other.first == 0) other = {id, name.text()};
+        if (first.take(id, name)) break;
     }
-    return other;
+    return first.found;
 }
 
 // Whether the stored row says exactly what the file's address says, column by column: case,
@@ -272,19 +286,14 @@ int32_t SamePlace(int32_t BusinessEntityID, int32_t ContactID, clsDomicilio& d, 
         // same key, or none), the one of the location's name first.
         const std::shared_ptr<const OwnerPlaces> places = ownerPlaces(entity, ownerId.toLong(), d.CodigoPostal.trimmed());
         const QString street = normal(d.Calle), number = normal(d.NumeroExterior);
-        std::pair<int32_t, QString> other{0, QString()};
+        FirstOfName first{key};
         for (const OwnerPlaces::Row& row : places->rows) {
             if ((row.street != street && !row.street.isEmpty()) || (row.number != number && !row.number.isEmpty())) continue;
             if (!detailHolds(row.id, [&](const Detail& detail) { return samePlace(detail, d, mine); })) continue;
-            // A row of no name (Null) has no key: it is no row of the name.
-            if (!row.name.isNull() && normal(row.name.text()) == key) {
-                other = {row.id, row.name.text()};
-                break;
-            }
-            if (other.first == 0) other = {row.id, row.name.text()};
+            if (first.take(row.id, row.name)) break;
         }
-        if (other.first != 0 && !other.second.isEmpty()) d.Nombre = other.second;
-        return other.first;
+        if (first.found.first != 0 && !first.found.second.isEmpty()) d.Nombre = first.found.second;
+        return first.found.first;
     }
     // Named: the owner's addresses of the name at the postal code, each with its detail
     // columns, in one statement; a contact's or a company's, made once.
